@@ -1,2 +1,0 @@
-// placeholder: keeps the library non-empty until its first module lands.
-namespace pu_core_anchor { int anchor = 0; }

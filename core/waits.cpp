@@ -1,0 +1,56 @@
+// The one wait function every mandated pause goes through, with a scale tests can set.
+#include "core/waits.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace core {
+namespace {
+std::atomic<double> g_scale{1.0};
+}
+
+void setWaitScale(double scale) { g_scale.store(scale < 0 ? 0 : scale); }
+double waitScale() { return g_scale.load(); }
+
+std::uint32_t tickCount()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return static_cast<std::uint32_t>(timer.elapsed());
+}
+
+std::uint32_t tickDiff(std::uint32_t start, std::uint32_t current)
+{
+    if (current >= start)
+        return current - start;
+    return current - start - 1u;  // wraps modulo 2^32
+}
+
+void waitMs(std::uint32_t ms)
+{
+    const double scale = g_scale.load();
+    const auto total = static_cast<std::int64_t>(static_cast<double>(ms) * scale);
+    if (total <= 0 && scale == 0.0)
+        return;
+    const bool uiThread = QCoreApplication::instance() != nullptr &&
+                          QThread::currentThread() == QCoreApplication::instance()->thread();
+    QElapsedTimer timer;
+    timer.start();
+    // Keep each wait a minimum: loop until strictly more than `total` has passed.
+    while (timer.elapsed() <= total) {
+        const std::int64_t left = total - timer.elapsed() + 1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(left < 50 ? left : 50));
+        if (uiThread)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+}  // namespace core

@@ -1,0 +1,22 @@
+// The one wait function every mandated pause goes through, with a scale tests can set.
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+// Scale applied to every wait (1.0 in the program; tests may set 0 to make waits instant).
+void setWaitScale(double scale);
+double waitScale();
+
+// Waits at least `ms` milliseconds (times the scale) in steps of 50 ms. On the UI thread pending
+// events are processed between steps, except user input, so windows repaint but no new action starts;
+// on other threads it only sleeps.
+void waitMs(std::uint32_t ms);
+
+// Milliseconds since an arbitrary start, as a 32-bit tick count that wraps.
+std::uint32_t tickCount();
+// current - start; when current < start, (current - start - 1) modulo 2^32.
+std::uint32_t tickDiff(std::uint32_t start, std::uint32_t current);
+
+}  // namespace core
