@@ -17,6 +17,9 @@ public:
     static const AnsiCodec& system();
     // Code page that Windows would use for a locale name such as "zh_CN.UTF-8".
     static QByteArray codePageForLocale(const QString& localeName);
+    // The code page system() would choose now, from the environment as it is at this moment (system()
+    // itself decides once per process).
+    static QByteArray currentSystemCodePage();
 
     const QByteArray& codePage() const { return codePage_; }
 
