@@ -1,4 +1,0 @@
-// Checks that the test harness itself runs.
-#include <gtest/gtest.h>
-
-TEST(Harness, RunsATest) { EXPECT_EQ(1 + 1, 2); }
