@@ -1,0 +1,442 @@
+// Printer simulator: a TCP listener on 127.0.0.1 that answers like a label printer, with fault switches.
+#include "printer_sim.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace sim {
+namespace {
+
+constexpr int kPollStepMs = 20;        // how often the server thread looks at the stop flag
+constexpr int kEndlessChunk = 256;     // bytes per chunk of the endless stream
+constexpr int kEndlessPauseMs = 2;     // between chunks of the endless stream
+
+qint64 nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A listening socket on 127.0.0.1:port, or -1.
+int listenOn(std::uint16_t port, std::uint16_t* boundPort)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    if (boundPort != nullptr)
+        *boundPort = ntohs(addr.sin_port);
+    return fd;
+}
+
+// Closes with a reset instead of an orderly shutdown.
+void abortiveClose(int fd)
+{
+    linger lg{};
+    lg.l_onoff = 1;
+    lg.l_linger = 0;
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &lg, sizeof lg);
+    ::close(fd);
+}
+
+}  // namespace
+
+QString hexBytes(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size() * 3);
+    for (int i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(' ');
+        out += QStringLiteral("%1").arg(static_cast<std::uint8_t>(bytes[i]), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+QString describe(const LoggedUnit& logged)
+{
+    const Unit& u = logged.unit;
+    QString line = QStringLiteral("#%1 +%2ms %3").arg(logged.connection).arg(logged.atMs).arg(QLatin1String(unitKindName(u.kind)));
+    switch (u.kind) {
+    case UnitKind::Text: {
+        line += QLatin1Char(' ') + QString::fromLatin1(u.verb);
+        for (int i = 0; i < u.words.size(); ++i) {
+            const bool quoted = i < u.quoted.size() && u.quoted[i];
+            line += i == 0 ? QStringLiteral(" ") : (u.listForm ? QStringLiteral(",") : QStringLiteral(" "));
+            line += quoted ? QLatin1Char('"') + QString::fromLatin1(u.words[i]) + QLatin1Char('"')
+                           : QString::fromLatin1(u.words[i]);
+        }
+        if (u.listForm)
+            line += QLatin1Char(',');
+        break;
+    }
+    case UnitKind::Key:
+        line += QStringLiteral(" %1 zone %2 id %3 size %4").arg(QString::fromLatin1(u.verb)).arg(u.zone).arg(u.keyId).arg(u.size);
+        if (u.verb == "setkey")
+            line += QStringLiteral(" value [%1]").arg(hexBytes(u.value));
+        break;
+    case UnitKind::Raw:
+        line += QStringLiteral(" %1 bytes [%2]").arg(u.raw.size()).arg(hexBytes(u.raw.left(64)));
+        break;
+    case UnitKind::Malformed:
+        line += QStringLiteral(" (%1) [%2]").arg(QString::fromLatin1(u.problem), hexBytes(u.raw.left(64)));
+        break;
+    }
+    return line;
+}
+
+PrinterSimulator::PrinterSimulator(const QString& model, int generation) : store_(model, generation) {}
+
+PrinterSimulator::~PrinterSimulator() { stop(); }
+
+bool PrinterSimulator::start(std::uint16_t port)
+{
+    if (thread_.joinable())
+        return false;
+    std::uint16_t bound = 0;
+    listenFd_ = listenOn(port, &bound);
+    if (listenFd_ < 0)
+        return false;
+    port_ = bound;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        listening_ = true;
+    }
+    stopping_ = false;
+    startedAtMs_ = nowMs();
+    thread_ = std::thread([this] { run(); });
+    return true;
+}
+
+void PrinterSimulator::stop()
+{
+    stopping_ = true;
+    if (thread_.joinable())
+        thread_.join();
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
+}
+
+QString PrinterSimulator::portString() const { return QStringLiteral("NET,127.0.0.1,%1").arg(port()); }
+
+void PrinterSimulator::setFaults(const Faults& faults)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_ = faults;
+}
+
+Faults PrinterSimulator::faults() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return faults_;
+}
+
+void PrinterSimulator::setObserver(std::function<void(const LoggedUnit&)> observer)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+QList<LoggedUnit> PrinterSimulator::log() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return log_;
+}
+
+QList<LoggedUnit> PrinterSimulator::commands() const
+{
+    QList<LoggedUnit> out;
+    for (const LoggedUnit& l : log()) {
+        if (l.unit.kind == UnitKind::Text || l.unit.kind == UnitKind::Key)
+            out.append(l);
+    }
+    return out;
+}
+
+void PrinterSimulator::clearLog()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    log_.clear();
+}
+
+bool PrinterSimulator::waitForLog(int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return log_.size() >= count; });
+}
+
+bool PrinterSimulator::waitForCommands(int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        int n = 0;
+        for (const LoggedUnit& l : log_)
+            n += (l.unit.kind == UnitKind::Text || l.unit.kind == UnitKind::Key) ? 1 : 0;
+        return n >= count;
+    });
+}
+
+int PrinterSimulator::connectionsAccepted() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connections_;
+}
+
+bool PrinterSimulator::waitIdle(int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !serving_; });
+}
+
+bool PrinterSimulator::waitListening(bool listening, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return listening_ == listening; });
+}
+
+std::optional<QByteArray> PrinterSimulator::word(const QByteArray& name) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return store_.word(name);
+}
+
+void PrinterSimulator::setWord(const QByteArray& name, const QByteArray& value)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    store_.setWord(name, value);
+}
+
+std::optional<KeyValue> PrinterSimulator::key(std::uint16_t id) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return store_.key(id);
+}
+
+void PrinterSimulator::setKey(std::uint16_t id, const KeyValue& value)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    store_.setKey(id, value);
+}
+
+bool PrinterSimulator::pause(int ms)
+{
+    const qint64 until = nowMs() + ms;
+    while (!stopping_) {
+        const qint64 left = until - nowMs();
+        if (left <= 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, kPollStepMs)));
+    }
+    return false;
+}
+
+void PrinterSimulator::record(const Unit& unit, int connection)
+{
+    LoggedUnit logged{unit, connection, nowMs() - startedAtMs_};
+    std::function<void(const LoggedUnit&)> observer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        log_.append(logged);
+        observer = observer_;
+    }
+    changed_.notify_all();
+    if (observer)
+        observer(logged);
+}
+
+bool PrinterSimulator::ensureListening(bool wanted)
+{
+    if (!wanted && listenFd_ >= 0) {
+        ::close(listenFd_);  // pending connections are reset, new ones refused
+        listenFd_ = -1;
+    } else if (wanted && listenFd_ < 0) {
+        listenFd_ = listenOn(port_.load(), nullptr);
+    }
+    const bool listening = listenFd_ >= 0;
+    bool changed = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        changed = listening_ != listening;
+        listening_ = listening;
+    }
+    if (changed)
+        changed_.notify_all();
+    return listening;
+}
+
+void PrinterSimulator::run()
+{
+    while (!stopping_) {
+        const ConnectMode mode = faults().connect;
+        if (!ensureListening(mode != ConnectMode::Refuse)) {
+            pause(kPollStepMs);
+            continue;
+        }
+        pollfd p{listenFd_, POLLIN, 0};
+        if (::poll(&p, 1, kPollStepMs) <= 0 || (p.revents & POLLIN) == 0)
+            continue;
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        int connection = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            connection = ++connections_;
+            serving_ = true;
+        }
+        if (faults().connect == ConnectMode::CloseAtAccept)
+            abortiveClose(fd);
+        else
+            serve(fd, connection);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            serving_ = false;
+        }
+        changed_.notify_all();
+    }
+    if (listenFd_ >= 0) {
+        ::close(listenFd_);
+        listenFd_ = -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        listening_ = false;
+    }
+    changed_.notify_all();
+}
+
+void PrinterSimulator::serve(int fd, int connection)
+{
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    StreamParser parser;
+    char buffer[4096];
+    bool open = true;
+    while (open && !stopping_) {
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, kPollStepMs);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            break;
+        }
+        for (const Unit& unit : parser.feed(buffer, static_cast<int>(n))) {
+            record(unit, connection);
+            if (open && !answer(fd, unit))
+                open = false;
+        }
+    }
+    for (const Unit& unit : parser.finish())
+        record(unit, connection);
+    ::close(fd);
+}
+
+bool PrinterSimulator::answer(int fd, const Unit& unit)
+{
+    if (unit.kind != UnitKind::Text && unit.kind != UnitKind::Key)
+        return true;
+    const Faults f = faults();
+    if (f.dropAfterCommand)
+        return false;
+    std::optional<QByteArray> reply;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reply = store_.handle(unit);
+    }
+    if (f.endlessStream) {
+        streamEndlessly(fd);
+        return false;
+    }
+    if (f.silent || !reply)
+        return true;
+    QByteArray bytes = *reply;
+    if (f.nulOnly)
+        bytes.fill('\0');
+    if (f.shortReplyBytes >= 0)
+        bytes.truncate(f.shortReplyBytes);
+    bytes.prepend(f.unsolicited);
+    if (f.replyDelayMs > 0 && !pause(f.replyDelayMs))
+        return false;
+    if (f.splitAt > 0 && f.splitAt < bytes.size()) {
+        return sendAll(fd, bytes.left(f.splitAt)) && pause(f.splitGapMs) && sendAll(fd, bytes.mid(f.splitAt));
+    }
+    return sendAll(fd, bytes);
+}
+
+bool PrinterSimulator::sendAll(int fd, const QByteArray& bytes)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        if (stopping_)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        const int ready = ::poll(&p, 1, kPollStepMs);
+        if (ready < 0 && errno != EINTR)
+            return false;
+        if (ready <= 0)
+            continue;
+        if ((p.revents & (POLLERR | POLLHUP)) != 0)
+            return false;
+        const ssize_t n = ::send(fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            return false;
+        }
+        sent += n;
+    }
+    return true;
+}
+
+void PrinterSimulator::streamEndlessly(int fd)
+{
+    const QByteArray chunk(kEndlessChunk, 'x');
+    char sink[4096];
+    while (!stopping_) {
+        // Notice the peer closing (and drain what it sends) before each chunk.
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0) {
+            if ((p.revents & (POLLERR | POLLHUP)) != 0)
+                return;
+            if ((p.revents & POLLIN) != 0 && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) == 0)
+                return;
+        }
+        if (!sendAll(fd, chunk) || !pause(kEndlessPauseMs))
+            return;
+    }
+}
+
+}  // namespace sim
