@@ -1,0 +1,147 @@
+// Every printer model name the program refers to, in every form it uses, for checking model lists.
+#include "printer/known_model_names.h"
+
+#include <QLatin1StringView>
+
+namespace {
+
+// Known model names: the catalogue's names, the OEM names and base models, the tagged forms, and every
+// name that a model list, a feature group or a model group of the program lists. Sorted without case for
+// reading; the order has no meaning. Each name appears once; names are compared with case.
+constexpr const char* kKnownModelNames[] = {
+    "3C5E0A7B19D24F6E8A0C2B4D6F8E1A3C_Ostel",
+    "7E2B5D8F0A1C4E6B9D3F5A7C0E2B4D6F_qR5L",
+    "B4F1C7E2A9D05B38E6C1F4A7D2B90E5C_Dorva",
+    "BD5111M",
+    "BZ-5300",
+    "Corvane",
+    "Corvane Pro",
+    "D60",
+    "D76",
+    "Dorva",
+    "DX510C",
+    "DX520C",
+    "DX530A",
+    "DX530C",
+    "DYY-11VK",
+    "DYY-11VKC",
+    "E9A3D6B0F2C85E17A4D9B3F6C0E28A5D_TORMEL",
+    "FB-441q",
+    "FD41",
+    "Fenu",
+    "Fleto",
+    "G5m",
+    "G5q",
+    "G7q",
+    "Hestor",
+    "Hestor-J",
+    "KB-W400",
+    "KF3M",
+    "KU5T",
+    "KV2300L",
+    "KV700",
+    "KV740",
+    "KV900",
+    "KV940",
+    "Marden",
+    "Marden-J",
+    "MDR-931",
+    "MV580",
+    "Nebrin",
+    "NQ719 PLUS",
+    "NU5T",
+    "OMBREL RD3572",
+    "OMBREL RD3572(D0E7A4C1B8F52E9D6A3C0F7B4E1D8A5C)",
+    "OMBREL RD3592",
+    "Ostel",
+    "Pavlin",
+    "PX3191",
+    "qB3Y",
+    "QEL M211",
+    "QEL M221",
+    "QEL M261",
+    "QEL M311",
+    "QEL M321",
+    "QEL M361",
+    "QEL M411",
+    "QEL M421",
+    "QEL M461",
+    "QEL Y611",
+    "QEL Y661",
+    "QEL211",
+    "QEL221",
+    "QEL231",
+    "QEL241",
+    "QEL251",
+    "QEL261",
+    "QEL271",
+    "QEL281",
+    "QEL291",
+    "QEL611",
+    "QEL621",
+    "qF3700L",
+    "qF3700L(5A8D2F6B0E3C9A1D7F4B2E8C6A0D3F9B)",
+    "qF4700C",
+    "qG5",
+    "qH5J",
+    "qH5K",
+    "qH5L",
+    "qH5N",
+    "qH8L",
+    "qH8N",
+    "qM3A",
+    "qM3N",
+    "qM5C",
+    "qM5N",
+    "qMN-519",
+    "qR355",
+    "qR355 Plus",
+    "qR5A",
+    "qR5C",
+    "qR5C Plus",
+    "qR5K",
+    "qR5L",
+    "qR5N",
+    "qR5Y",
+    "Quillo",
+    "qW3A",
+    "qW3N",
+    "qW5C",
+    "qW5N",
+    "RD53V",
+    "RK67",
+    "Rusko",
+    "RW57",
+    "Sembra",
+    "Telis",
+    "Telis Pro",
+    "TORMEL",
+    "U540K",
+    "U570",
+    "VYN AY523",
+    "VYN AY57",
+    "VYN CY59 LCD USE",
+    "VYN CY59 USE",
+    "Y520",
+    "Y543",
+    "YY732",
+    "Z-6500",
+    "Z-7300",
+    "Z-7400",
+};
+
+}  // namespace
+
+std::span<const char* const> KnownModelNames()
+{
+    return kKnownModelNames;
+}
+
+bool IsKnownModelName(QStringView name)
+{
+    for (const char* known : kKnownModelNames) {
+        if (name == QLatin1StringView(known))
+            return true;
+    }
+    return false;
+}
