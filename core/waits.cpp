@@ -7,11 +7,20 @@
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace core {
 namespace {
 std::atomic<double> g_scale{1.0};
+std::mutex g_recorderMutex;
+std::function<void(std::uint32_t)> g_recorder;
+}  // namespace
+
+void setWaitRecorder(std::function<void(std::uint32_t ms)> recorder)
+{
+    std::lock_guard<std::mutex> lock(g_recorderMutex);
+    g_recorder = std::move(recorder);
 }
 
 void setWaitScale(double scale) { g_scale.store(scale < 0 ? 0 : scale); }
@@ -36,6 +45,15 @@ std::uint32_t tickDiff(std::uint32_t start, std::uint32_t current)
 
 void waitMs(std::uint32_t ms)
 {
+    {
+        std::function<void(std::uint32_t)> recorder;
+        {
+            std::lock_guard<std::mutex> lock(g_recorderMutex);
+            recorder = g_recorder;
+        }
+        if (recorder)
+            recorder(ms);
+    }
     const double scale = g_scale.load();
     const auto total = static_cast<std::int64_t>(static_cast<double>(ms) * scale);
     if (total <= 0 && scale == 0.0)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace core {
 
@@ -13,6 +14,10 @@ double waitScale();
 // events are processed between steps, except user input, so windows repaint but no new action starts;
 // on other threads it only sleeps.
 void waitMs(std::uint32_t ms);
+
+// Tests may record every requested wait (the unscaled milliseconds), e.g. to check the wait chosen
+// per port kind. Pass an empty function to stop recording. The recorder runs on the waiting thread.
+void setWaitRecorder(std::function<void(std::uint32_t ms)> recorder);
 
 // Milliseconds since an arbitrary start, as a 32-bit tick count that wraps.
 std::uint32_t tickCount();
