@@ -6,6 +6,7 @@ std::uint8_t LogLockCreated = 0;
 std::uint8_t ParamZone = 1;
 std::uint8_t DebugModeAsked = 0;
 std::uint8_t DebugModeChosen = 0;
+std::uint8_t FactoryMode = 0;
 std::atomic<std::int32_t> AltCmdSet{0};
 
 QString PortSetting = QStringLiteral("USB");
@@ -63,6 +64,7 @@ void ResetGlobals()
     ParamZone = 1;
     DebugModeAsked = 0;
     DebugModeChosen = 0;
+    FactoryMode = 0;
     AltCmdSet = 0;
     PortSetting = QStringLiteral("USB");
     UsbPortSetting = QStringLiteral("USB");

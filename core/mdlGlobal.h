@@ -13,6 +13,9 @@ extern std::uint8_t LogLockCreated;  // 1 once StartUp has prepared LogLock
 extern std::uint8_t ParamZone;        // zone byte of numbered-parameter frames: 1, or 0 in factory mode
 extern std::uint8_t DebugModeAsked;   // 1 when the debug-mode question was put at start
 extern std::uint8_t DebugModeChosen;  // the answer to that question (1 = OK)
+// 1 when the program was started with "-Factory" as its first argument; the printer-state object
+// takes its factory flag from it (ParamZone is then 0).
+extern std::uint8_t FactoryMode;
 
 // 1: every model uses the alternative command vocabulary and numbered parameters.
 extern std::atomic<std::int32_t> AltCmdSet;
