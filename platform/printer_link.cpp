@@ -723,6 +723,39 @@ int ReadDataEOF(PrinterHandle handle, void* buffer, int start, int maximum, std:
   return result;
 }
 
+int ReadPendingData(PrinterHandle handle, void* buffer, int maximum, int* bytesRead) {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  const std::shared_ptr<PrinterObject> obj = lookUp(handle);
+  if (!obj) return InvalidHandle;
+  if (bytesRead == nullptr || maximum < 0 || (buffer == nullptr && maximum > 0)) return InvalidArgument;
+  std::lock_guard lock(obj->mutex);
+  OpenPort& port = obj->port;
+  if (port.fd < 0) return NotOpen;
+  if (port.deadResult != Ok) return port.deadResult;
+  auto* dst = static_cast<std::uint8_t*>(buffer);
+  int total = 0;
+  // Only what has already arrived: poll without waiting, read until the line is empty or the buffer full.
+  while (total < maximum) {
+    const int revents = waitFor(port.fd, POLLIN, 0);
+    if (revents <= 0) break;
+    const std::size_t room = static_cast<std::size_t>(maximum - total);
+    const ssize_t n = port.kind == PortKind::Network ? ::recv(port.fd, dst + total, room, MSG_DONTWAIT)
+                                                     : ::read(port.fd, dst + total, room);
+    if (n > 0) {
+      total += static_cast<int>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 && port.kind == PortKind::Network) {
+      port.deadResult = PeerClosed;
+      break;
+    }
+    break;  // EAGAIN, a hung-up line or an error: the next real read reports it
+  }
+  *bytesRead = total;
+  return Ok;
+}
+
 const char* PrinterResultText(int code) {
   for (const ResultText& r : kResultTexts)
     if (r.code == code) return r.text;

@@ -36,6 +36,9 @@ int ReadData(PrinterHandle handle, void* buffer, int wanted, int* bytesRead);
 // arguments are accepted and ignored.
 int ReadDataEOF(PrinterHandle handle, void* buffer, int start, int maximum, std::uint8_t byteArg1,
                 std::uint8_t byteArg2, int* bytesRead);
+// Takes only the bytes that have already arrived (up to `maximum`), without waiting; Ok with 0 when
+// nothing is waiting. Used to drop a late reply before the next command.
+int ReadPendingData(PrinterHandle handle, void* buffer, int maximum, int* bytesRead);
 
 // Readable text of a result code (never nullptr; "unknown error" for a code not in the table).
 const char* PrinterResultText(int code);

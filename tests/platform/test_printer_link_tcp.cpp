@@ -442,3 +442,33 @@ TEST_F(TcpLinkTest, HostNameLocalhostResolves) {
 }
 
 }  // namespace
+
+TEST_F(TcpLinkTest, PendingReadTakesOnlyWhatHasArrivedWithoutWaiting) {
+  std::atomic<bool> sent{false};
+  ScriptedServer server([&](int fd, int) {
+    sendAll(fd, "late reply");
+    sent = true;
+    waitForEof(fd, 3000);
+  });
+  ASSERT_EQ(open(server.portString()), Ok);
+  for (int i = 0; i < 200 && !sent; ++i) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(50ms);
+
+  std::array<char, 4> small{};
+  int count = -1;
+  // A buffer smaller than what waits: filled exactly, never past its end.
+  ASSERT_EQ(ReadPendingData(handle, small.data(), 4, &count), Ok);
+  EXPECT_EQ(std::string(small.data(), 4), "late");
+  std::array<char, 64> buf{};
+  ASSERT_EQ(ReadPendingData(handle, buf.data(), 64, &count), Ok);
+  EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(count)), " reply");
+
+  // Nothing waiting: returns at once with 0, unlike ReadData, which waits for a first byte.
+  const auto t0 = Clock::now();
+  ASSERT_EQ(ReadPendingData(handle, buf.data(), 64, &count), Ok);
+  EXPECT_EQ(count, 0);
+  EXPECT_LT(msSince(t0), 100);
+  EXPECT_EQ(ReadPendingData(handle, nullptr, 4, &count), InvalidArgument);
+  EXPECT_EQ(PortClose(handle), Ok);
+  EXPECT_EQ(ReadPendingData(handle, buf.data(), 64, &count), NotOpen);
+}
