@@ -104,6 +104,9 @@ QString describe(const LoggedUnit& logged)
     case UnitKind::Malformed:
         line += QStringLiteral(" (%1) [%2]").arg(QString::fromLatin1(u.problem), hexBytes(u.raw.left(64)));
         break;
+    case UnitKind::Binary:
+        line += QStringLiteral(" %1 %2 bytes [%3]").arg(QString::fromLatin1(u.verb)).arg(u.raw.size()).arg(hexBytes(u.raw.left(32)));
+        break;
     }
     return line;
 }
@@ -243,6 +246,18 @@ void PrinterSimulator::setKey(std::uint16_t id, const KeyValue& value)
     store_.setKey(id, value);
 }
 
+void PrinterSimulator::withKeys(const std::function<void(KeyStore&)>& action)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    action(store_.keys());
+}
+
+void PrinterSimulator::withTransfers(const std::function<void(TransferReceiver&)>& action)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    action(transfers_);
+}
+
 bool PrinterSimulator::pause(int ms)
 {
     const qint64 until = nowMs() + ms;
@@ -335,6 +350,7 @@ void PrinterSimulator::serve(int fd, int connection)
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     StreamParser parser;
+    parser.setClaims(transferClaims());
     char buffer[4096];
     bool open = true;
     while (open && !stopping_) {
@@ -360,21 +376,37 @@ void PrinterSimulator::serve(int fd, int connection)
     }
     for (const Unit& unit : parser.finish())
         record(unit, connection);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        transfers_.connectionClosed();
+    }
     ::close(fd);
 }
 
 bool PrinterSimulator::answer(int fd, const Unit& unit)
 {
-    if (unit.kind != UnitKind::Text && unit.kind != UnitKind::Key)
+    if (unit.kind != UnitKind::Text && unit.kind != UnitKind::Key && unit.kind != UnitKind::Binary)
         return true;
     const Faults f = faults();
     if (f.dropAfterCommand)
         return false;
     std::optional<QByteArray> reply;
+    ReplyTiming keyTiming;  // per-parameter pause and two-pass split of a getkey answer, split of a transfer reply
+    TransferReply transfer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        reply = store_.handle(unit);
+        transfer = transfers_.handle(unit, store_);
+        if (transfer.taken) {
+            reply = transfer.bytes;
+            keyTiming = transfer.timing;
+        } else {
+            reply = store_.handle(unit);
+            if (unit.kind == UnitKind::Key && unit.verb == "getkey")
+                keyTiming = store_.keys().lastTiming();
+        }
     }
+    if (transfer.drop)
+        return false;
     if (f.endlessStream) {
         streamEndlessly(fd);
         return false;
@@ -389,8 +421,14 @@ bool PrinterSimulator::answer(int fd, const Unit& unit)
     bytes.prepend(f.unsolicited);
     if (f.replyDelayMs > 0 && !pause(f.replyDelayMs))
         return false;
+    if (keyTiming.delayMs > 0 && !pause(keyTiming.delayMs))
+        return false;
     if (f.splitAt > 0 && f.splitAt < bytes.size()) {
         return sendAll(fd, bytes.left(f.splitAt)) && pause(f.splitGapMs) && sendAll(fd, bytes.mid(f.splitAt));
+    }
+    if (keyTiming.splitAt > 0 && keyTiming.splitAt < bytes.size()) {
+        return sendAll(fd, bytes.left(keyTiming.splitAt)) && pause(keyTiming.splitGapMs) &&
+               sendAll(fd, bytes.mid(keyTiming.splitAt));
     }
     return sendAll(fd, bytes);
 }

@@ -3,6 +3,7 @@
 
 #include "sim_parser.h"
 #include "sim_store.h"
+#include "sim_transfer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -86,6 +87,12 @@ public:
     void setWord(const QByteArray& name, const QByteArray& value);
     std::optional<KeyValue> key(std::uint16_t id) const;
     void setKey(std::uint16_t id, const KeyValue& value);
+    // Runs `action` on the numbered-parameter store under the simulator's lock: key faults, two-pass
+    // replies, pending and saved values, zone events (sim_keys.h). Keep it short; do not call back.
+    void withKeys(const std::function<void(KeyStore&)>& action);
+    // Runs `action` on the file transfers under the simulator's lock: transfer faults, received files
+    // (sim_transfer.h). Keep it short; do not call back.
+    void withTransfers(const std::function<void(TransferReceiver&)>& action);
 
 private:
     void run();
@@ -102,6 +109,7 @@ private:
     mutable std::mutex mutex_;  // guards store_, faults_, log_, connections_, serving_, listening_
     mutable std::condition_variable changed_;
     ModelStore store_;
+    TransferReceiver transfers_;
     Faults faults_;
     QList<LoggedUnit> log_;
     int connections_ = 0;

@@ -44,6 +44,7 @@ const char* unitKindName(UnitKind kind)
     case UnitKind::Key: return "key";
     case UnitKind::Raw: return "raw";
     case UnitKind::Malformed: return "malformed";
+    case UnitKind::Binary: return "binary";
     }
     return "?";
 }
@@ -106,6 +107,21 @@ StreamParser::Step StreamParser::step(std::vector<Unit>& out)
 {
     if (pending_.isEmpty())
         return Step::NeedMore;
+    for (const BinaryClaim& claim : claims_) {
+        const qsizetype length = claim.length(pending_);
+        if (length < 0 || pending_.size() < length)
+            return Step::NeedMore;
+        if (length > 0) {
+            flushRaw(out);
+            Unit unit;
+            unit.kind = UnitKind::Binary;
+            unit.verb = claim.name;
+            unit.raw = pending_.left(length);
+            pending_.remove(0, length);
+            out.push_back(std::move(unit));
+            return Step::Done;
+        }
+    }
     const QByteArray& prefix = commandPrefix();
 
     if (!pending_.startsWith(prefix)) {

@@ -20,6 +20,7 @@ enum class UnitKind {
     Key,        // getkey / setkey frame, decoded by length
     Raw,        // bytes outside any command
     Malformed,  // a prefix followed by something that is not a complete command
+    Binary,     // bytes taken by length by a binary claim (transfer frames, packets); verb names the claim
 };
 
 const char* unitKindName(UnitKind kind);
@@ -39,6 +40,15 @@ struct Unit {
     QByteArray problem;       // malformed units: why
 };
 
+// A kind of binary unit the stream may carry, decoded by length instead of by CR LF because its bytes
+// may hold anything, the command prefix included.
+struct BinaryClaim {
+    const char* name;  // the unit's verb
+    // Length in bytes of the unit that starts at the beginning of `pending`: 0 when none starts there,
+    // -1 when more bytes are needed to tell.
+    qsizetype (*length)(const QByteArray& pending);
+};
+
 // Incremental decoder: feed bytes as they arrive, in any segmentation, and collect finished units.
 // Text commands end at CR LF; numbered frames are taken by length (19-byte head, then size value bytes
 // for setkey). Bytes outside commands are gathered into raw units, handed out when a command starts,
@@ -53,6 +63,8 @@ public:
     // End of the stream (connection closed): hands out what is pending; an incomplete command becomes
     // a malformed unit. The parser is ready for a new stream afterwards.
     std::vector<Unit> finish();
+    // Binary units looked for at every unit boundary, before text commands and numbered frames.
+    void setClaims(std::vector<BinaryClaim> claims) { claims_ = std::move(claims); }
 
 private:
     enum class Step { Done, NeedMore };
@@ -62,6 +74,7 @@ private:
 
     QByteArray pending_;  // bytes not yet decoded
     QByteArray rawRun_;   // raw bytes not yet handed out
+    std::vector<BinaryClaim> claims_;
 };
 
 // Splits the body of a text command (the bytes between the verb and CR LF) into words.
