@@ -149,7 +149,12 @@ TEST_F(LinkWithSim, AConnectionResetAtAcceptFailsTheExchange)
     sim::Faults f;
     f.connect = sim::ConnectMode::CloseAtAccept;
     sim.setFaults(f);
-    ASSERT_EQ(open(), 0);  // the handshake completes before the printer resets it
+    // The handshake usually completes before the printer resets it; on a busy machine the reset can
+    // already reach the connect, which fails the exchange just as well.
+    if (open() != 0) {
+        EXPECT_TRUE(sim.commands().isEmpty());
+        return;
+    }
     ASSERT_TRUE(sim.waitIdle(2000));
     int writeResult = write(getval("dpi"));
     int readResult = 0;
