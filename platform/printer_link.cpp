@@ -756,6 +756,13 @@ int ReadPendingData(PrinterHandle handle, void* buffer, int maximum, int* bytesR
   return Ok;
 }
 
+bool PortIsOpenNow(PrinterHandle handle) {
+  const std::shared_ptr<PrinterObject> obj = lookUp(handle);
+  if (!obj) return false;
+  std::lock_guard lock(obj->mutex);
+  return obj->port.fd >= 0;
+}
+
 const char* PrinterResultText(int code) {
   for (const ResultText& r : kResultTexts)
     if (r.code == code) return r.text;

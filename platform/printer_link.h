@@ -39,6 +39,11 @@ int ReadDataEOF(PrinterHandle handle, void* buffer, int start, int maximum, std:
 // Takes only the bytes that have already arrived (up to `maximum`), without waiting; Ok with 0 when
 // nothing is waiting. Used to drop a late reply before the next command.
 int ReadPendingData(PrinterHandle handle, void* buffer, int maximum, int* bytesRead);
+// True when `handle` is a live printer object whose port is open; false for a null, unknown or destroyed
+// handle and for a closed port. A connection the printer has dropped still counts as open until it is
+// closed (the next PortOpen on the same string reconnects). Serialised like the entries above: it waits
+// for a read or write in progress on the same object.
+bool PortIsOpenNow(PrinterHandle handle);
 
 // Readable text of a result code (never nullptr; "unknown error" for a code not in the table).
 const char* PrinterResultText(int code);

@@ -240,8 +240,14 @@ void noteReplyMayBePending() { g_replyMayBePending = true; }
 
 void dropStaleReply()
 {
-    if (!g_replyMayBePending.exchange(false))
+    // What has already arrived answers no question of ours: dropped on every call, at no cost in time.
+    const EscDroppedInput arrived = EscDropArrivedInput();
+    if (arrived.bytes > 0)
+        qCInfo(lcTextCmd) << "dropped" << arrived.bytes << "bytes that arrived after the last reply";
+    const bool suspect = g_replyMayBePending.exchange(false);
+    if (!suspect && !arrived.cutOff)
         return;
+    // A reply may still be on its way, or input is still streaming in: wait it out, bounded.
     const Drained d = drainInput(StaleReplyMaxBytes, StaleReplyMaxMs);
     if (d.bytes > 0)
         qCInfo(lcTextCmd) << "dropped" << d.bytes << "bytes of an earlier reply";

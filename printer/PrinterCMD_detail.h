@@ -23,9 +23,13 @@ void traceReply(const char* operation, QByteArrayView name, const QByteArray& re
 
 // Set when a reply may still be on its way or was not read whole (a read that brought nothing, a
 // text read that filled its buffer, a short fixed-size read, a bounded loop that was cut off): the next
-// command that reads a reply first drops pending input, so a late reply never becomes the next value.
+// command that reads a reply then also waits out input still arriving, so a late reply never becomes the
+// next value.
 void noteReplyMayBePending();
-// Drops pending input when noted above (bounded), before a command whose reply will be read.
+// Before every command whose reply will be read: drops the input that has already arrived, without
+// waiting (EscDropArrivedInput), so that an unsolicited or second reply after a clean exchange is not
+// taken for this one's answer. When noted above, or when input was still streaming in, it then also
+// drains with waiting reads (bounded by StaleReplyMaxBytes and StaleReplyMaxMs).
 void dropStaleReply();
 
 // Bounds of the drop before a reply is read.

@@ -35,15 +35,22 @@ constexpr int kDrainMaxMs = 2000;           // and runs at most this long
 
 // Set when an exchange may have left bytes in the input: a read that failed or came short (the rest or a
 // late reply may still come), a reply longer than asked, a write that failed half-way. The next getkey
-// drains first; after a clean exchange the drain is skipped, since each drain read waits for a first byte.
+// then also drains with waiting reads; after a clean exchange only what has already arrived is dropped,
+// since each waiting read costs the link's first-byte time.
 std::atomic<bool> g_inputMayHoldStale{false};
 
 qint64 elapsedSince(std::uint32_t start) { return core::tickDiff(start, core::tickCount()); }
 
-// Drops whatever input waits, bounded in bytes and time. LastEscResult is left alone.
+// Before every getkey: drops the input that has already arrived (an unsolicited or second reply after a
+// clean exchange), without waiting; after a suspect exchange, or while input is still streaming in, also
+// drains with waiting reads. Bounded in bytes and time. LastEscResult is left alone.
 void drainStaleInput()
 {
-    if (!g_inputMayHoldStale.exchange(false))
+    const EscDroppedInput arrived = EscDropArrivedInput();
+    if (arrived.bytes > 0)
+        qCWarning(lcNumKey) << "dropped" << arrived.bytes << "input bytes that arrived after the last reply";
+    const bool suspect = g_inputMayHoldStale.exchange(false);
+    if (!suspect && !arrived.cutOff)
         return;
     char chunk[kDrainChunk];
     const std::uint32_t start = core::tickCount();

@@ -110,9 +110,10 @@ QString DecodeKeyMac(const QByteArray& bytes);
 // Getters: with `openPort` set they open PortSetting first (EscOpenPortWithMessage, error box on
 // failure, result 0) and close the port afterwards; the printer object is kept. Then: the getkey frame,
 // a 60 ms wait, and a read bounded in bytes and time. A reply split into pieces is gathered; a reply of
-// the wrong length fails the parameter (success 0) and is never turned into a value. When an earlier
-// reply failed or came with extra bytes, the input is drained (bounded) before the frame is sent, so a
-// late reply cannot become this parameter's value. Out values are 0 (empty) unless success is 1.
+// the wrong length fails the parameter (success 0) and is never turned into a value. Before every frame
+// the input that has already arrived is dropped without waiting; when an earlier reply failed or came
+// with extra bytes, the input is also drained with waiting reads (bounded). So a late or unsolicited
+// reply cannot become this parameter's value. Out values are 0 (empty) unless success is 1.
 // Result: the bytes received; -1 when the read failed or more bytes came than the parameter holds.
 
 int GetKeyByte(int selector, int& success, bool openPort, std::uint8_t zone, std::uint16_t id,

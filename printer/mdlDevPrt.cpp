@@ -38,15 +38,6 @@ constexpr int kWaitOtherMs = 50;
 // it exists the model applied last for the feature check.
 QString currentModel() { return ZumoVar != nullptr ? ZumoVar->GetCurPrtName() : FtnCurrentModel(); }
 
-// True when the printer object of the global port has an open port. A read of zero bytes touches no
-// data: the link answers it with success on an open port and with an error otherwise (no object, port
-// closed).
-bool printerPortOpen()
-{
-    int count = 0;
-    return EscReadData(nullptr, 0, count) == 0;
-}
-
 // A reply the switch and setting getters can use: at least one character, and no control characters
 // other than CR and LF (a reply of NUL bytes only, or line noise, is no value).
 bool isReadableReply(const QString& text)
@@ -91,7 +82,7 @@ TDevPrt::~TDevPrt() = default;
 
 ::PrinterHandle TDevPrt::PrinterHandle() const { return EscPrinterHandle.load(); }
 
-std::int32_t TDevPrt::PortIsOpen() const { return opened_.load() && printerPortOpen() ? -1 : 0; }
+std::int32_t TDevPrt::PortIsOpen() const { return opened_.load() && EscPortIsOpen() ? -1 : 0; }
 
 // ---- Port and raw access ----
 
@@ -231,7 +222,13 @@ bool TDevPrt::GetVal(const QByteArray& name, QString& text, int& count)
 {
     text.clear();
     count = 0;
-    if (replyMayBePending_.exchange(false))
+    // Input that has already arrived answers no question of ours (an unsolicited or second reply after a
+    // clean exchange): dropped before every getval, without waiting. After a suspect read, or while input
+    // is still streaming in, the waiting drain follows.
+    const EscDroppedInput arrived = EscDropArrivedInput();
+    if (arrived.bytes > 0)
+        qCInfo(lcDevPrt) << "dropped" << arrived.bytes << "bytes that arrived after the last reply";
+    if (replyMayBePending_.exchange(false) || arrived.cutOff)
         DrainInput(0);
     if (WriteData(CmdPrefix + CmdGetVal + name + CmdEnd, false) != 0) {
         // Whatever might be read now would not answer this question.

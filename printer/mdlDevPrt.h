@@ -125,9 +125,10 @@ public:
     bool DoCmd(const QByteArray& action, bool trace);
     // getval of `name` (a quoted word), the wait after a write, one read of at most 128 bytes. text gets
     // one character per received byte with NUL bytes dropped; count the bytes received. False (text
-    // empty) when the write or the read failed; nothing is read after a failed write. After a read that
-    // got nothing or filled its 128 bytes, the next getval first drops input still arriving, so a late
-    // reply never passes for the answer to the next question.
+    // empty) when the write or the read failed; nothing is read after a failed write. Every getval first
+    // drops the input that has already arrived (without waiting); after a read that got nothing or filled
+    // its 128 bytes it also drops input still arriving. So a late reply never passes for the answer to
+    // the next question.
     bool GetVal(const QByteArray& name, QString& text, int& count);
     // setval of `name` with `value` in double quotes, through the text layer's checks: a value the
     // printer cannot take in quotes (quote, control character, not in the code page) is refused and

@@ -7,6 +7,7 @@
 
 #include <QLoggingCategory>
 #include <algorithm>
+#include <array>
 #include <string>
 
 Q_LOGGING_CATEGORY(lcGlobalPort, "printer.port")
@@ -16,6 +17,8 @@ std::atomic<PrinterHandle> EscPrinterHandle{nullptr};
 namespace {
 // A second open result that EscOpenPortWithMessage (and no other open) takes as "port open".
 constexpr int kOpenAlsoAccepted = 5;
+// Bytes taken by one pending read while dropping arrived input.
+constexpr int kDropChunk = 512;
 }  // namespace
 
 int EscCreatePrinter(const QString& modelName)
@@ -67,6 +70,37 @@ int EscReadDataEof(void* buffer, int start, int maximum, std::uint8_t byteArg1, 
 {
     bytesRead = 0;
     return ::ReadDataEOF(EscPrinterHandle.load(), buffer, start, maximum, byteArg1, byteArg2, &bytesRead);
+}
+
+int EscReadPending(void* buffer, int maximum, int& bytesRead)
+{
+    bytesRead = 0;
+    return ::ReadPendingData(EscPrinterHandle.load(), buffer, maximum, &bytesRead);
+}
+
+bool EscPortIsOpen() { return ::PortIsOpenNow(EscPrinterHandle.load()); }
+
+EscDroppedInput EscDropArrivedInput(int maxBytes, int maxMs)
+{
+    EscDroppedInput dropped;
+    if (maxBytes <= 0)
+        return dropped;
+    std::array<char, kDropChunk> chunk{};
+    const std::uint32_t start = core::tickCount();
+    for (;;) {
+        const int want = std::min(kDropChunk, maxBytes - dropped.bytes);
+        int count = 0;
+        const int result = EscReadPending(chunk.data(), want, count);
+        count = std::clamp(count, 0, want);
+        dropped.bytes += count;
+        if (result != 0 || count == 0)
+            break;  // the line is quiet (or not open): nothing more has arrived
+        if (dropped.bytes >= maxBytes || static_cast<int>(core::tickDiff(start, core::tickCount())) >= maxMs) {
+            dropped.cutOff = true;  // still arriving: the caller decides whether to wait it out
+            break;
+        }
+    }
+    return dropped;
 }
 
 int EscReadDataTimed(void* buffer, int chunkLength, int& bytesRead, int tries, int waitMs)

@@ -36,6 +36,28 @@ int EscReadData(void* buffer, int length, int& bytesRead);
 int EscReadDataEof(void* buffer, int start, int maximum, std::uint8_t byteArg1, std::uint8_t byteArg2,
                    int& bytesRead);
 
+// Takes only the bytes that have already arrived (up to `maximum`), without waiting; bytesRead receives
+// the count, 0 when nothing waits (still success). Like the other wrappers it leaves LastEscResult alone,
+// so a drain before a command never changes the result the windows report.
+int EscReadPending(void* buffer, int maximum, int& bytesRead);
+// True when the printer object exists and its port is open: the object's real state, whichever layer
+// opened or closed it.
+bool EscPortIsOpen();
+
+// What EscDropArrivedInput dropped.
+struct EscDroppedInput {
+    int bytes = 0;        // bytes dropped
+    bool cutOff = false;  // a bound stopped it while input was still arriving
+};
+// Bounds of one drop: bytes, and milliseconds spent taking bytes that keep arriving.
+inline constexpr int EscDropArrivedMaxBytes = 4096;
+inline constexpr int EscDropArrivedMaxMs = 100;
+// Drops the input that has already arrived, before a command whose reply will be read, so that a late or
+// unsolicited reply never passes for the next answer. Never waits for input: it reads pending bytes again
+// only while they keep coming, at most maxBytes bytes and maxMs milliseconds; with nothing waiting it
+// returns at once. LastEscResult is left alone.
+EscDroppedInput EscDropArrivedInput(int maxBytes = EscDropArrivedMaxBytes, int maxMs = EscDropArrivedMaxMs);
+
 // Reads one answer of `chunkLength` bytes that may arrive in pieces: up to `tries` reads, each asking
 // for the bytes still missing, with `waitMs` milliseconds between reads; stops once chunkLength bytes
 // came or more than tries x waitMs milliseconds have passed. The caller's buffer must hold chunkLength

@@ -472,3 +472,50 @@ TEST_F(TcpLinkTest, PendingReadTakesOnlyWhatHasArrivedWithoutWaiting) {
   EXPECT_EQ(PortClose(handle), Ok);
   EXPECT_EQ(ReadPendingData(handle, buf.data(), 64, &count), NotOpen);
 }
+
+TEST_F(TcpLinkTest, PortIsOpenNowFollowsTheObjectsRealState) {
+  ScriptedServer server([&](int fd, int index) {
+    if (index == 1) return;  // the second connection is dropped by the printer at once
+    waitForEof(fd, 3000);
+  });
+  EXPECT_FALSE(PortIsOpenNow(nullptr));
+  EXPECT_FALSE(PortIsOpenNow(handle));  // created, never opened
+  ASSERT_EQ(open(server.portString()), Ok);
+  EXPECT_TRUE(PortIsOpenNow(handle));
+  ASSERT_EQ(PortClose(handle), Ok);
+  EXPECT_FALSE(PortIsOpenNow(handle));
+
+  // A connection the printer dropped still counts until it is closed; the next open reconnects.
+  ASSERT_EQ(open(server.portString()), Ok);
+  for (int i = 0; i < 200 && server.connections() < 2; ++i) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(50ms);
+  std::array<char, 8> buf{};
+  int count = 0;
+  EXPECT_EQ(ReadData(handle, buf.data(), 8, &count), PeerClosed);
+  EXPECT_TRUE(PortIsOpenNow(handle));
+  ASSERT_EQ(PortClose(handle), Ok);
+  EXPECT_FALSE(PortIsOpenNow(handle));
+
+  PrinterHandle copy = handle;
+  ASSERT_EQ(open(server.portString()), Ok);
+  ASSERT_EQ(PrinterDestroy(&handle), Ok);
+  EXPECT_FALSE(PortIsOpenNow(copy));  // a destroyed handle is refused, never followed
+}
+
+TEST_F(TcpLinkTest, PortIsOpenNowWaitsForACallInProgressOnTheSameObject) {
+  ScriptedServer server([&](int fd, int) { waitForEof(fd, 3000); });  // never answers
+  ASSERT_EQ(open(server.portString()), Ok);
+  std::atomic<bool> reading{false};
+  std::thread reader([&] {
+    std::array<char, 8> buf{};
+    int count = 0;
+    reading = true;
+    (void)ReadData(handle, buf.data(), 8, &count);  // waits the 300 ms first-byte time
+  });
+  while (!reading) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(50ms);
+  const auto t0 = Clock::now();
+  EXPECT_TRUE(PortIsOpenNow(handle));
+  EXPECT_GE(msSince(t0), 150);  // it took its turn after the read instead of racing the port state
+  reader.join();
+}

@@ -7,6 +7,8 @@
 #include "printer/mdlZumoFuncFTN.h"
 
 #include <QElapsedTimer>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -471,6 +473,64 @@ TEST_F(DevPrtSim, LateReplyIsDroppedBeforeTheNextQuestion)
     sim.setFaults({});
     EXPECT_EQ(dev.GetWlanSwitch(false, text), 1);
     EXPECT_EQ(text, QStringLiteral("off"));
+    EXPECT_TRUE(dev.ClosePort(true));
+}
+
+TEST_F(DevPrtSim, ALateReplyAfterACleanExchangeIsDroppedBeforeTheNextQuestion)
+{
+    struct Case {
+        const char* what;
+        int generation;  // 2: text commands; 1: numbered parameters
+        Getter get;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"WLAN switch, text", 2, &TDevPrt::GetWlanSwitch, "off"},
+        {"paper width, text", 2, &TDevPrt::GetPaperWidth, "832"},
+        {"Bluetooth version, text", 2, &TDevPrt::GetBtVersion, "V1.0.0"},
+        {"WLAN switch, numbered", 1, &TDevPrt::GetWlanSwitch, "1"},
+    };
+    sim.setWord("wlan_switch", "off");
+    sim.setKey(132, byteKey(1));
+    // The printer answers "on" in full, then a second reply "LATE" 150 ms later, long after the read
+    // ended on its 50 ms gap: by the client's measure the exchange was clean.
+    sim.setWord("bt_switch", "onLATE");
+    ASSERT_TRUE(dev.OpenPort(true));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useModel(2, "qR355", 0);
+        sim::Faults split;
+        split.splitAt = 2;
+        split.splitGapMs = 150;
+        sim.setFaults(split);
+        QString text;
+        EXPECT_EQ(dev.GetBtSwitch(false, text), 1);
+        EXPECT_EQ(text, QStringLiteral("on"));
+        sim.setFaults({});
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late reply is in by now
+        useModel(c.generation, "qR355", 0);
+        EXPECT_EQ((dev.*c.get)(false, text), 1);
+        EXPECT_EQ(text, QString::fromLatin1(c.expected));
+    }
+    EXPECT_TRUE(dev.ClosePort(true));
+}
+
+TEST_F(DevPrtSim, DroppingLateInputAddsNoWaitWhenNothingIsPending)
+{
+    printer_link::Timings t = printer_link::timings();
+    t.firstByteMs = 1000;  // a drain that waited for a first byte would cost a second per getval
+    printer_link::setTimings(t);
+    useModel(2, "qR355", 0);
+    ASSERT_TRUE(dev.OpenPort(true));
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 20; ++i) {
+        QString text;
+        int count = 0;
+        ASSERT_TRUE(dev.GetVal(dev.WordPaperWidth, text, count)) << i;
+        ASSERT_EQ(text, QStringLiteral("832")) << i;
+    }
+    EXPECT_LT(timer.elapsed(), 5000) << "20 prompt getvals; 20 s or more means a wait before each";
     EXPECT_TRUE(dev.ClosePort(true));
 }
 

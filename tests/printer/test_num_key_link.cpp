@@ -4,9 +4,12 @@
 #include "printer/PrinterNumKey_CMD_Key.h"
 #include "printer/mdlPrinterLib_ESC.h"
 
+#include <QElapsedTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -377,6 +380,85 @@ TEST_F(NumKeyLink, ReplyLaterThanTheDrainFailsTheNextParameterInsteadOfFeedingIt
     EXPECT_EQ(GetKeyByte(KeyTypeByte, ok, false, 1, KeyHeatAdjust, value), 1);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(value, 100);
+}
+
+TEST_F(NumKeyLink, ALateReplyAfterACleanExchangeNeverBecomesTheNextValue)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> next;  // the getkey after the late reply, with its own expectations
+    };
+    const Case cases[] = {
+        {"byte", [] {
+             int ok = 0;
+             std::uint8_t v = 0;
+             EXPECT_EQ(GetKeyByte(KeyTypeByte, ok, false, 1, KeyDensity, v), 1);
+             EXPECT_EQ(ok, 1);
+             EXPECT_EQ(v, 10);
+         }},
+        {"word", [] {
+             int ok = 0;
+             std::uint16_t v = 0;
+             EXPECT_EQ(GetKeyWord(KeyTypeWord, ok, false, 1, KeyPrintSpeed, v), 2);
+             EXPECT_EQ(v, 4);
+         }},
+        {"dword", [] {
+             int ok = 0;
+             std::uint32_t v = 0;
+             EXPECT_EQ(GetKeyDword(KeyTypeDword, ok, false, 1, KeyComBaud, v), 4);
+             EXPECT_EQ(v, 9600u);
+         }},
+        {"mac", [] {
+             int ok = 0;
+             QByteArray v;
+             EXPECT_EQ(GetKeyBytes(KeyTypeBytes, ok, false, 6, v, 1, KeyEthMac), 6);
+             EXPECT_EQ(DecodeKeyMac(v), QStringLiteral("00:11:22:33:44:55"));
+         }},
+        {"text", [] {
+             int ok = 0;
+             QString v;
+             EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, v, 32, 1, KeyBtName), 6);
+             EXPECT_EQ(v, QStringLiteral("SIM-BT"));
+         }},
+    };
+    // The printer answers the resolution's two bytes in full, then four more bytes 150 ms later, long
+    // after the read ended on its 50 ms gap: by the client's measure the exchange was clean.
+    sim::KeyFault second;
+    second.extraBytes = 4;
+    second.splitAt = 2;
+    second.splitGapMs = 150;
+    setFault(sim, KeyDpi, second);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int ok = 0;
+        std::uint16_t dpi = 0;
+        EXPECT_EQ(GetKeyWord(KeyTypeWord, ok, false, 1, KeyDpi, dpi), 2);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(dpi, 203);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late bytes are in by now
+        c.next();
+    }
+}
+
+TEST_F(NumKeyLink, DroppingLateInputAddsNoWaitWhenNothingIsPending)
+{
+    printer_link::Timings t = printer_link::timings();
+    t.firstByteMs = 1000;  // a drain that waited for a first byte would cost a second per getkey
+    printer_link::setTimings(t);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 20; ++i) {
+        int ok = 0;
+        if (i % 2 == 0) {
+            std::uint16_t dpi = 0;
+            ASSERT_EQ(GetKeyWord(KeyTypeWord, ok, false, 1, KeyDpi, dpi), 2) << i;
+            ASSERT_EQ(dpi, 203) << i;
+        } else {
+            QString name;
+            ASSERT_EQ(GetKeyString(KeyTypeText, ok, false, name, 32, 1, KeyBtName), 6) << i;
+        }
+    }
+    EXPECT_LT(timer.elapsed(), 5000) << "20 prompt getkeys; 20 s or more means a wait before each";
 }
 
 TEST_F(NumKeyLink, KeyOnlyModelsAnswerInTwoPassesAndEveryTypeIsRead)

@@ -351,6 +351,131 @@ TEST_F(TextCmdSim, TheRestOfAnOverlongReplyDoesNotBecomeTheNextValue)
     EXPECT_EQ(GetVal(CmdWord("dpi")), QStringLiteral("203"));
 }
 
+TEST_F(TextCmdSim, ALateReplyAfterACleanExchangeDoesNotBecomeTheNextValue)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> next;  // the exchange after the late reply, with its own expectations
+    };
+    std::array<unsigned char, 8> buffer{};
+    const auto number = [&] { return buffer[0] | buffer[1] << 8 | buffer[2] << 16 | buffer[3] << 24; };
+    const Case cases[] = {
+        {"GetVal", [] { EXPECT_EQ(GetVal(CmdWord("speed")), QStringLiteral("4")); }},
+        {"GetValTraced", [] {
+             int count = 0;
+             EXPECT_EQ(GetValTraced(CmdWord("speed"), &count), QStringLiteral("4"));
+             EXPECT_EQ(count, 1);
+         }},
+        {"GetValTraced2", [] { EXPECT_EQ(GetValTraced2(CmdWord("speed")), QStringLiteral("4")); }},
+        {"GetValTracedRaw", [] {
+             QByteArray raw;
+             EXPECT_EQ(GetValTracedRaw(CmdWord("speed"), nullptr, &raw), QStringLiteral("4"));
+             EXPECT_EQ(raw, QByteArray("4"));
+         }},
+        {"GetValLarge", [] { EXPECT_EQ(GetValLarge(CmdWord("speed")), QStringLiteral("4")); }},
+        {"GetValToEof", [] { EXPECT_EQ(GetValToEof(CmdWord("speed")), QStringLiteral("4")); }},
+        {"GetValWithRetry", [] { EXPECT_EQ(GetValWithRetry(CmdWord("speed")), QStringLiteral("4")); }},
+        {"GetVal5Bytes", [&] {
+             buffer.fill(0);
+             EXPECT_EQ(GetVal5Bytes(CmdWord("printer_status"), buffer.data()), 5);
+             EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.data()), 5), QByteArray(5, '\xFF'));
+         }},
+        {"GetValToBuffer", [&] {
+             buffer.fill(0);
+             EXPECT_EQ(GetValToBuffer(CmdWord("pack_length"), buffer.data(), 4), 4);
+             EXPECT_EQ(number(), 8192);
+         }},
+        {"GetValArgToBuffer", [&] {
+             buffer.fill(0);
+             EXPECT_EQ(GetValArgToBuffer(CmdWord("lcd_logo_capacity"), QStringLiteral("1"), buffer.data(), 4), 4);
+             EXPECT_EQ(number(), 65536);
+         }},
+        {"SetValLowerRead", [&] {
+             buffer.fill(0);
+             EXPECT_EQ(SetValLowerRead(CmdWord("file_info"), QStringLiteral("len:3;type:fonts;name:a.ttf;"),
+                                       buffer.data(), 3), 3);
+             EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(buffer.data()), 2), QByteArray("OK"));
+         }},
+    };
+    // The printer answers "203" in full, then sends a second reply "LATE" 150 ms later, long after the
+    // read ended on its 50 ms gap: by the client's measure the exchange was clean.
+    sim.setWord("dpi", "203LATE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        sim::Faults f;
+        f.splitAt = 3;
+        f.splitGapMs = 150;
+        sim.setFaults(f);
+        int count = 0;
+        EXPECT_EQ(GetValTraced(CmdWord("dpi"), &count), QStringLiteral("203"));
+        EXPECT_EQ(count, 3);
+        sim.setFaults(sim::Faults{});
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));  // the late reply is in by now
+        c.next();
+        ClosePortQuiet();
+        ASSERT_TRUE(sim.waitIdle(2000));
+    }
+}
+
+TEST_F(TextCmdSim, DroppingLateInputAddsNoWaitWhenNothingIsPending)
+{
+    printer_link::Timings t = printer_link::timings();
+    t.firstByteMs = 1000;  // a drain that waited for a first byte would cost a second per getval
+    printer_link::setTimings(t);
+    open();
+    std::array<char, 8> status{};
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 20; ++i) {
+        switch (i % 3) {
+        case 0:
+            ASSERT_EQ(GetVal(CmdWord("dpi")), QStringLiteral("203")) << i;
+            break;
+        case 1:
+            ASSERT_EQ(GetValTraced(CmdWord("speed")), QStringLiteral("4")) << i;
+            break;
+        default:
+            ASSERT_EQ(GetVal5Bytes(CmdWord("printer_status"), status.data()), 5) << i;
+            break;
+        }
+    }
+    EXPECT_LT(timer.elapsed(), 5000) << "20 prompt getvals; 20 s or more means a wait before each";
+}
+
+TEST_F(TextCmdSim, DroppingArrivedInputNeverWaitsAndIsBounded)
+{
+    open();
+    LastEscResult = 12345;
+    QElapsedTimer t;
+    t.start();
+    EscDroppedInput dropped = EscDropArrivedInput();
+    EXPECT_EQ(dropped.bytes, 0);
+    EXPECT_FALSE(dropped.cutOff);
+    EXPECT_LT(t.elapsed(), 100);  // the link's first-byte time is 300 ms
+
+    sim.setWord("answer", "0123456789");
+    ASSERT_EQ(EscWriteData(getval("answer")), 0);
+    ASSERT_TRUE(sim.waitForCommands(1, 2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    dropped = EscDropArrivedInput();
+    EXPECT_EQ(dropped.bytes, 10);
+    EXPECT_FALSE(dropped.cutOff);
+
+    sim::Faults endless;
+    endless.endlessStream = true;
+    sim.setFaults(endless);
+    ASSERT_EQ(EscWriteData(getval("answer")), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // far more than 4096 bytes are waiting
+    t.restart();
+    dropped = EscDropArrivedInput();
+    EXPECT_GT(dropped.bytes, 0);
+    EXPECT_LE(dropped.bytes, EscDropArrivedMaxBytes);
+    EXPECT_TRUE(dropped.cutOff);
+    EXPECT_LT(t.elapsed(), EscDropArrivedMaxMs + 500);
+    EXPECT_EQ(LastEscResult.load(), 12345);  // dropping input never changes the last result
+}
+
 TEST_F(TextCmdSim, ReadPendingReturnsWaitingInputWithNulBytes)
 {
     open();

@@ -258,14 +258,22 @@ void PrinterSimulator::withTransfers(const std::function<void(TransferReceiver&)
     action(transfers_);
 }
 
+void PrinterSimulator::withStore(const std::function<void(ModelStore&)>& action)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    action(store_);
+}
+
 bool PrinterSimulator::pause(int ms)
 {
-    const qint64 until = nowMs() + ms;
+    // A steady-clock deadline: a millisecond clock cut to whole numbers could wake up to 1 ms early.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!stopping_) {
-        const qint64 left = until - nowMs();
-        if (left <= 0)
+        const auto left = until - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, kPollStepMs)));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            left, std::chrono::milliseconds(kPollStepMs)));
     }
     return false;
 }

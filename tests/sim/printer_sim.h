@@ -93,6 +93,9 @@ public:
     // Runs `action` on the file transfers under the simulator's lock: transfer faults, received files
     // (sim_transfer.h). Keep it short; do not call back.
     void withTransfers(const std::function<void(TransferReceiver&)>& action);
+    // Runs `action` on the store under the simulator's lock: stored-file lists, refused deletes, recorded
+    // prints (sim_stored_files.h). Keep it short; do not call back.
+    void withStore(const std::function<void(ModelStore&)>& action);
 
 private:
     void run();
