@@ -1,15 +1,21 @@
-// Printer side of the start-up exchanges: generation query, resolution by word or numbered key, firmware version.
+// Printer side of the start-up exchanges: generation query, resolution by word or numbered key, firmware
+// version.
 #include "sim_startup.h"
 
-namespace sim {
+namespace sim
+{
 
 QByteArray printerVersionReply(const StartupProfile& profile)
 {
     switch (profile.versionQuery) {
-    case VersionQueryReply::V20: return "V20." + profile.firmware;
-    case VersionQueryReply::V10: return "V10." + profile.firmware;
-    case VersionQueryReply::Other: return "V30." + profile.firmware;
-    case VersionQueryReply::Silent: return QByteArray();
+    case VersionQueryReply::V20:
+        return "V20." + profile.firmware;
+    case VersionQueryReply::V10:
+        return "V10." + profile.firmware;
+    case VersionQueryReply::Other:
+        return "V30." + profile.firmware;
+    case VersionQueryReply::Silent:
+        return QByteArray();
     }
     return QByteArray();
 }
@@ -41,15 +47,14 @@ QStringList commandTrace(const QList<LoggedUnit>& log)
             QStringList words;
             for (const QByteArray& w : u.words)
                 words.append(QString::fromLatin1(w));
-            lines.append(head + QString::fromLatin1(u.verb) + QLatin1Char(' ') + words.join(QLatin1Char(' ')));
+            lines.append(head + QString::fromLatin1(u.verb) + QLatin1Char(' ') +
+                         words.join(QLatin1Char(' ')));
         } else if (u.kind == UnitKind::Key) {
-            lines.append(head + QString::fromLatin1(u.verb) + QStringLiteral(" %1 zone %2 size %3")
-                                                                  .arg(u.keyId)
-                                                                  .arg(u.zone)
-                                                                  .arg(u.size));
+            lines.append(head + QString::fromLatin1(u.verb) +
+                         QStringLiteral(" %1 zone %2 size %3").arg(u.keyId).arg(u.zone).arg(u.size));
         }
     }
     return lines;
 }
 
-}  // namespace sim
+} // namespace sim

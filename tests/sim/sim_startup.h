@@ -1,4 +1,5 @@
-// Printer side of the start-up exchanges: generation query, resolution by word or numbered key, firmware version.
+// Printer side of the start-up exchanges: generation query, resolution by word or numbered key, firmware
+// version.
 #pragma once
 
 #include "printer_sim.h"
@@ -8,23 +9,24 @@
 #include <QStringList>
 #include <cstdint>
 
-namespace sim {
+namespace sim
+{
 
 // How the printer answers getval "printer_version".
 enum class VersionQueryReply {
-    V20,     // "V20.<firmware>": a numbered-parameter printer
-    V10,     // "V10.<firmware>": a named-parameter printer
-    Other,   // "V30.<firmware>": names neither generation
-    Silent,  // no answer at all
+    V20,    // "V20.<firmware>": a numbered-parameter printer
+    V10,    // "V10.<firmware>": a named-parameter printer
+    Other,  // "V30.<firmware>": names neither generation
+    Silent, // no answer at all
 };
 
 // What a printer answers to the exchanges of a start-up connection. Defaults: a 203 dpi printer.
 struct StartupProfile {
     VersionQueryReply versionQuery = VersionQueryReply::V20;
-    QByteArray firmware = "1.00.48";  // the firmware part of "printer_version", and the "version" reply
-    QByteArray dpiWord = "203";       // reply to getval "dpi"; empty: no answer
-    std::uint16_t dpiKey = 203;       // value of numbered parameter 0x00FD (2 bytes, little-endian)
-    bool dpiKeyOneByte = false;       // answer the 0x00FD getkey with its first byte only
+    QByteArray firmware = "1.00.48"; // the firmware part of "printer_version", and the "version" reply
+    QByteArray dpiWord = "203";      // reply to getval "dpi"; empty: no answer
+    std::uint16_t dpiKey = 203;      // value of numbered parameter 0x00FD (2 bytes, little-endian)
+    bool dpiKeyOneByte = false;      // answer the 0x00FD getkey with its first byte only
 };
 
 // Numbered parameter of the resolution.
@@ -42,4 +44,4 @@ void applyStartupProfile(PrinterSimulator& simulator, const StartupProfile& prof
 // left out. For asserting the exact sequence of connections and commands.
 QStringList commandTrace(const QList<LoggedUnit>& log);
 
-}  // namespace sim
+} // namespace sim

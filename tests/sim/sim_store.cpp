@@ -2,6 +2,7 @@
 #include "sim_store.h"
 
 #include "sim_dev_words.h"
+#include "sim_basic_rows.h"
 #include "sim_text_words.h"
 
 namespace sim {
@@ -42,6 +43,9 @@ std::optional<QByteArray> answerSetVal(ModelStore& store, const Unit& unit)
 
 std::optional<QByteArray> answerDo(ModelStore& store, const Unit& unit)
 {
+    const StoredFileAnswer stored = answerStoredFileDo(store, store.storedFiles(), unit);
+    if (stored.taken)
+        return stored.reply;
     if (!unit.words.isEmpty())
         store.keys().noteDo(unit.words.first());  // the parameter-zone words
     return std::nullopt;
@@ -78,6 +82,7 @@ ModelStore::ModelStore(const QString& model, int generation)
 {
     for (const WordSeed& seed : kWordSeeds)
         words_.insert(seed.word, generation == 1 ? seed.valueGen1 : seed.valueGen2);
+    seedBasicRows(*this);  // before the other seeds, which keep a word the store already has
     seedTextWords(*this);
     seedDeviceWords(*this);
 }

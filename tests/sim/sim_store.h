@@ -3,6 +3,7 @@
 
 #include "sim_keys.h"
 #include "sim_parser.h"
+#include "sim_stored_files.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -29,6 +30,8 @@ public:
     // Numbered parameters: pending and saved values, zone commands, key faults (sim_keys.h).
     KeyStore& keys() { return keys_; }
     const KeyStore& keys() const { return keys_; }
+    // Stored-file switches and records: refused deletes, prints (sim_stored_files.h).
+    StoredFileRules& storedFiles() { return storedFiles_; }
 
     // The printer's answer to one decoded unit (nullopt: the printer says nothing), after the unit has
     // changed the store where it writes. Only text and key units are commands.
@@ -39,6 +42,7 @@ private:
     int generation_;
     QMap<QByteArray, QByteArray> words_;
     KeyStore keys_;
+    StoredFileRules storedFiles_;
 };
 
 }  // namespace sim

@@ -93,7 +93,7 @@ constexpr TextWordSeed kTextWordSeeds[] = {
     {.word = "free_capacity", .gen1 = "1047552", .gen2 = "1047552"},
     {.word = "use_capacity", .gen1 = "1024", .gen2 = "1024"},
     {.word = "remain_capacity", .gen1 = "1047552", .gen2 = "1047552"},
-    {.word = "fonts", .gen1 = "RARIAL.TTF,EMYFONT.TTF", .gen2 = "R:ARIAL.TTF,E:MYFONT.TTF"},
+    {.word = "fonts", .gen1 = "RARIAL.TTF,EMYFONT.TTF", .gen2 = "R_ARIAL.TTF,E_MYFONT.TTF"},
     {.word = "bitmaps", .gen1 = "logo.bmp", .gen2 = "logo.bmp"},
     {.word = "labels", .gen1 = "form.prn", .gen2 = "form.zpl.prn"},
     {.word = "autoform", .gen1 = "auto.prn", .gen2 = "auto.zpl.prn"},

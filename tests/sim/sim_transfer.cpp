@@ -312,7 +312,8 @@ TransferReply TransferReceiver::takePacket(const Unit& unit, ModelStore& store)
     const std::uint32_t crc = le32(raw.constData() + at + 8);
     const QByteArray data = raw.mid(at + kPacketHeadFields);
     const std::optional<QByteArray> packLength = store.word("pack_length");
-    const std::uint32_t limit = packLength && packLength->size() == 4 ? le32(packLength->constData()) : 1024;
+    const std::uint32_t named = packLength && packLength->size() == 4 ? le32(packLength->constData()) : 0;
+    const std::uint32_t limit = named != 0 ? named : 1024;  // a "pack_length" of 0 names no size: 1024
     const int index = f != nullptr ? f->unitsAccepted + f->unitsRefused : -1;
 
     UnitRefusal refusal = UnitRefusal::None;

@@ -92,8 +92,9 @@ struct TransferReply {
 // The transfers of one simulated printer: a generation-2 printer (V10) takes do "download" <type> <name>
 // and answers "OK", then takes block frames; a generation-1 printer (V20) takes setval "file_info"
 // "len:<size>;type:<type>;name:<name>;" and answers "OK" and a byte 00, then takes "file" packets whose
-// data length is at most its "pack_length" value. Packet replies carry in bytes 3 .. 6 the number of bytes
-// received so far (u32 little-endian). Not thread-safe: the simulator guards it.
+// data length is at most its "pack_length" value (1024 when that is not 4 bytes or is 0). Packet replies
+// carry in bytes 3 .. 6 the number of bytes received so far (u32 little-endian). Not thread-safe: the
+// simulator guards it.
 class TransferReceiver {
 public:
     TransferFaults faults;

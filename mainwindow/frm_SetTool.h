@@ -1,0 +1,273 @@
+// The utility's main window: printer panel, tool-bar pages, settings tabs, language and life cycle.
+#pragma once
+
+#include "mainwindow/set_tool_view.h"
+#include "mainwindow/ui_lock_list.h"
+#include "mainwindow/window_values.h"
+
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QCloseEvent;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QStackedWidget;
+class TDevData;
+
+class TfrmSetTool : public QMainWindow, public SetToolView
+{
+    Q_OBJECT
+
+public:
+    // The window's construction (FormCreate): InitFormObjects, then StartUpSettings. The singletons of
+    // the start-up (global state, language, edition, printer state) must exist; the printer object is
+    // created here and the selected model is applied, which already talks to the printer.
+    explicit TfrmSetTool(QWidget* parent = nullptr);
+    // FormDestroy: FreeFormObjects. Never throws; a failure of a step is logged with its tag.
+    ~TfrmSetTool() override;
+    TfrmSetTool(const TfrmSetTool&) = delete;
+    TfrmSetTool& operator=(const TfrmSetTool&) = delete;
+
+    // Objects of the window looked up by their name (the control names of the window design).
+    template <typename T = QWidget> T* control(const QString& name) const
+    {
+        return findChild<T*>(name);
+    }
+
+    // ---- Life cycle ----
+    void InitFormObjects();
+    void StartUpSettings();
+    // First tick of the start-up timer: the second start-up connection, then the debug extras. While a
+    // long action or another exchange runs it waits one more interval instead.
+    void DeferredStartUp();
+    void DebugStartUpExtras();
+    // Stops and joins the worker threads of the frames and of the window (idempotent). Runs when the
+    // window closes, from the shutdown's first step, and before the window's objects are freed.
+    void StopWorkers();
+    // The destruction steps in order; the first failing step ends it and is reported with its tag
+    // ("ERRNO:20200718_211001," ...). Returns the tagged message, empty when all went well.
+    QString FreeFormObjects();
+    // Names of the destruction steps run so far, in order (for the tests of the teardown order).
+    const QStringList& FreedSteps() const { return freedSteps_; }
+
+    // ---- Language ----
+    void ApplyLanguage();
+    // Switches to the language of the cbbLanguageList selection (does nothing when the selection has no
+    // language id).
+    void SwitchLanguage();
+    void LayoutForLanguage();
+    void Di0();
+    // Change event of cbbLanguageList (user choice only).
+    void cbbLanguageListChange();
+    // True when the tool-bar row shown is the second one (pnlUtility).
+    bool SecondRowShown() const;
+
+    // ---- Pages, busy state, lock list ----
+    void TBClick(QToolButton* button);
+    void SetTBBS(QToolButton* button);
+    void SetBusyState();
+    void SetIdleState();
+    void DfuType1ThreadTerminate();
+    QString GetMsgRPText() const;
+    void OtaDownloadBegin();
+    void OtaDownloadEnd();
+    void FontLibDownloadBegin();
+    void FontLibDownloadEnd();
+    void AddLockedControl(QWidget* control, bool enabled);
+    void LockInterface();
+    void UnlockInterface();
+    void ClearLockList();
+    // A long action of another part of the window (reading all settings, a timer-driven download): locks
+    // the tool bars, the printer panel and the given controls, remembering their states, until the
+    // matching EndLongAction. Nested calls are counted; only the outermost pair locks and restores.
+    void BeginLongAction(const QList<QWidget*>& alsoLock = {});
+    void EndLongAction();
+    // True while a long action runs: busy state, OTA or font-library download, a locked lock list, or a
+    // BeginLongAction not yet ended.
+    bool IsLongActionRunning() const;
+    // True while the window itself talks to the printer on the UI thread (model application, start-up
+    // connection, space query).
+    bool IsExchangeRunning() const { return exchangeDepth_ > 0; }
+    // Command-set alias conversion ("TSC" <-> "TSPL").
+    QString CmdSetDisplayName(const QString& value) const;
+    QString CmdSetValue(const QString& displayName) const;
+    // Debug mode only: an error box with the text.
+    void DebugErrorBox(const QString& text) const;
+    // Tab page helpers for the page adaptation: a tab of stbSS shown or hidden.
+    void SetTabPageVisible(QWidget* page, bool visible);
+    bool IsTabPageVisible(QWidget* page) const;
+
+    // ---- Model application and start-up connection (their logic lives in model_apply/startup_connect)
+    void ComboBox5Change();
+    void ApplyCurPrtModel();
+    void StartUpConnect();
+    void CheckLastStartTrace();
+    void cbbPortTypeChange();
+    void ApplyPortTypeChoice();
+    // Selects the first ComboBox5 entry showing the display name; the selection stays when none does.
+    void SelectPrtModel(const QString& displayName);
+
+    // ---- Steps filled by the pages of later work (file, font and settings pages) ----
+    bool GetSpace();
+    void EnsureFileTypeSelected(bool apply);
+    void SelectDefaultFontStorage();
+    void FillFileTypeList();
+    void ShowTestOtherTab();
+
+    // ---- SetToolView: what the model application and the start-up connection reach ----
+    QString selectedModelText() const override;
+    int modelIndex() const override;
+    void setModelIndex(int index) override;
+    int modelCount() const override;
+    QString modelTextAt(int index) const override;
+    void setPortTypeItems(const QStringList& captions) override;
+    QStringList portTypeItems() const override;
+    int portTypeIndex() const override;
+    void setPortTypeIndex(int index) override;
+    void setPortSetButton(bool enabled, const QString& caption) override;
+    void hideStorageFigures() override;
+    void setWriteEnabled(bool enabled) override;
+    void fillReprintAfterErrorCombo() override;
+    void fillSensorCombos() override;
+    void adaptPages() override;
+    void fillFileAndCodePageLists() override;
+    void layoutForLanguage() override;
+    void showBusyPanel(const QString& text) override;
+    void hideBusyPanel() override;
+    bool longActionRunning() const override;
+    void fillPrintSpeedList() override;
+    void setDpiText(const QString& text) override;
+    void setFirmwareVersionText(const QString& text) override;
+    void setLatestFirmwareText(const QString& text) override;
+    void setWindowCaption(const QString& caption) override;
+    void addTestLog(const QString& line) override;
+
+    // ---- Run-time members (with those of SetToolView: ModelApplyEnabled, ModelAppliedIndex,
+    // PortTypeChangeEnabled, StartHintShown) ----
+    std::unique_ptr<TDevData> DevData;
+    QPointer<QWidget> FraDownFontLib;  // font-library frame (takes the place of a page)
+    QPointer<QWidget> FraDownFirmware; // firmware frame inside grpDownDFU
+    QPointer<QTimer> StartUpTimer;     // 500 ms, one tick: DeferredStartUp
+    std::unique_ptr<QTimer> DplPageTimer; // 10 ms, builds the DPL page after a model change
+    QList<QPointer<QWidget>> IntelligentVarFrames; // five, numbered 1 to 5
+    QPointer<QWidget> RfidTestFrame;
+    TUlkIFaceList UlkIFaceList;
+    // Option lists of the settings pages; the first holds the code-page list.
+    std::array<QStringList, 4> SettingLists;
+    int FileTypeImageIndex = 0;
+    int FileTypeTemplateIndex = 1;
+    int FileTypeAutoTmpIndex = 2;
+    TWindowValues WindowValues;
+    std::int64_t FreeCapacity = 0; // free printer memory in bytes, as the last space query left it
+    std::uint8_t MainInitDone = 0; // 1 once the start-up settings have run
+    QString AppTitle;              // the application title of the edition or the language file
+
+    // Language state.
+    QStringList LanguageIds;            // one id per cbbLanguageList entry
+    int CurLanguageIndex = -1;
+    std::optional<QStringList> ModelList; // the ComboBox5 entries, built once
+    bool DebugLanguageApplied = false;
+    bool WindowCentred = false;
+    QHash<QString, QString> KeptTexts; // texts kept under their key for later messages
+    QString PortSetCaption;            // btnPortSet while enabled ("btnPortSet")
+    QString PortSetAutoUsbCaption;     // btnPortSet while USB is chosen ("Lang_AutoUSB")
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building of the widget tree (frm_SetTool_build.cpp).
+    void BuildWindow();
+    QWidget* BuildToolBars();
+    QWidget* BuildPrinterPanel();
+    QWidget* BuildConfigPage();
+    QWidget* BuildFontPage();
+    QWidget* BuildFilesPage();
+    QWidget* BuildTestPage();
+    QWidget* BuildCommandPage();
+    QWidget* BuildDfuPage();
+    QWidget* BuildSystemPage();
+    void BuildMenus();
+    void ConnectControls();
+    void ApplyToolButtonIcons();
+
+    // Construction steps.
+    void InitKeyFilters();
+    void CreateIntelligentVarFrames();
+    void CreateRfidTestFrame();
+    void FreeIntelligentVarFrames();
+    void FreeRfidTestFrame();
+    void LoadLogo();
+    void ApplyEditionLayout();
+    void ApplyModelLayout();
+    void CreateEscPrinter();
+
+    // Language helpers (frm_SetTool_lang.cpp).
+    QString Lang(const QString& key) const;
+    void ApplyWindowCaption();
+    void ApplyToolBarCaptions();
+    void ApplyLanguageList();
+    void ApplyLanguageIds();
+    void ApplyUnitCaptions();
+    void ApplyControlCaptions();
+    void ApplyKeptTexts();
+    void ApplyScreenAndFontItems();
+    void ApplyPrinterList();
+    QString SecondPrinterList() const;
+    void ApplyConstLangCaptions();
+    void ApplyFirmwareGroup();
+    void SelectModelAfterLanguage();
+    void SetCaption(const QString& name, const QString& text);
+    void ShowEditionMismatch(const QString& message) const;
+
+    // Page switching helpers.
+    void ShowPage(QWidget* page, QToolButton* button);
+    void QuerySpaceUnderBusyPanel(bool withBusyPanel);
+    void ShowFontLibFrame();
+    void SetSixBusyControlsEnabled(bool enabled);
+    void SetBusyCursor(bool busy, const QList<QWidget*>& controls);
+    void ShowWaitPanel();
+
+    // Counts an exchange of the window with the printer on the UI thread; a close asked for meanwhile
+    // is carried out once the outermost exchange has ended.
+    struct ExchangeScope {
+        explicit ExchangeScope(TfrmSetTool& w);
+        ~ExchangeScope();
+        ExchangeScope(const ExchangeScope&) = delete;
+        ExchangeScope& operator=(const ExchangeScope&) = delete;
+        TfrmSetTool& window;
+    };
+    int exchangeDepth_ = 0;
+    int externalLongActions_ = 0; // BeginLongAction calls not yet ended
+    bool busyStateOn_ = false;
+    bool otaRunning_ = false;
+    bool fontLibRunning_ = false;
+    bool closePending_ = false;
+    bool workersStopped_ = false;
+    bool objectsFreed_ = false;
+    TUlkIFaceList longActionLocks_;
+    TUlkIFaceList fontLibLocks_; // the font-library frame's own lock list until the frame exists
+    QStringList freedSteps_;
+
+    QStackedWidget* pages_ = nullptr;
+    QList<QToolButton*> toolButtons_;      // first row, in order
+    QList<QAbstractButton*> secondRow_;    // second row, in the same order
+};
+
+// The main window while it exists (null before its creation and after its destruction).
+extern QPointer<TfrmSetTool> frmSetTool;

@@ -1,0 +1,170 @@
+// Test fixture for the main window: private program folder with the shipped ini files, the real start-up
+// order with the main window plugged in, recorded boxes, instant waits.
+#pragma once
+
+#include "core/dialog_service.h"
+#include "core/mdlGlobal.h"
+#include "core/mdlStartUp.h"
+#include "core/waits.h"
+#include "mainwindow/frm_SetTool.h"
+#include "mainwindow/main_window_hooks.h"
+#include "platform/folders.h"
+#include "platform/printer_link.h"
+#include "printer/mdlConstVar.h"
+#include "printer/mdlZumoVar.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        home = tmp_.path() + QStringLiteral("/home");
+        data = tmp_.path() + QStringLiteral("/data");
+        exe = tmp_.path() + QStringLiteral("/exe/");
+        for (const QString& d : {home, data, exe})
+            ASSERT_TRUE(QDir().mkpath(d));
+        // The shipped ini files beside the "program".
+        const QDir resources(QStringLiteral(PU_SOURCE_DIR "/resources"));
+        for (const QString& name : resources.entryList({QStringLiteral("*.ini")}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(resources.filePath(name), exe + name)) << name.toStdString();
+        for (const char* name : {"HOME", "LOCALAPPDATA", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
+            savedEnv_.push_back(
+                {QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("LOCALAPPDATA", QFile::encodeName(data));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(tmp_.path()));
+        qunsetenv("XDG_DATA_HOME");
+        platform::setExeDirOverride(exe);
+        core::setDialogService(&boxes);
+        core::setWaitScale(0);
+        // A missing printer answers at once.
+        savedTimings_ = printer_link::timings();
+        printer_link::Timings t = savedTimings_;
+        t.firstByteMs = 100;
+        t.gapMs = 20;
+        t.readTotalMs = 500;
+        t.connectMs = 300;
+        printer_link::setTimings(t);
+        ResetGlobals();
+        LogLockCreated = 0;
+    }
+
+    void TearDown() override
+    {
+        if (started_)
+            core::RunShutDown();
+        core::startUpHooks() = core::StartUpHooks{};
+        core::setLifecycleObserver({});
+        core::setDialogService(nullptr);
+        core::setWaitScale(1.0);
+        printer_link::setTimings(savedTimings_);
+        platform::setExeDirOverride(QString());
+        for (const auto& [name, value] : savedEnv_) {
+            if (value.isNull())
+                qunsetenv(name.constData());
+            else
+                qputenv(name.constData(), value);
+        }
+        ResetGlobals();
+    }
+
+    // Runs the program's start-up with the main window plugged in; `arguments` as on the command line.
+    void start(const QStringList& arguments = {QStringLiteral("-EN")})
+    {
+        core::StartUpHooks& hooks = core::startUpHooks();
+        hooks = core::StartUpHooks{};
+        hooks.createConstVar = [] { CreateConstVar(); };
+        hooks.freeConstVar = [] { FreeConstVar(); };
+        hooks.createZumoVar = [] { CreateZumoVar(); };
+        hooks.freeZumoVar = [] { FreeZumoVar(); };
+        InstallMainWindowHooks(hooks);
+        started_ = true;
+        core::RunStartUp(arguments);
+        ASSERT_FALSE(frmSetTool.isNull());
+        window = frmSetTool.data();
+    }
+
+    // Runs the program's shutdown now (the fixture then skips it).
+    QString shutDown()
+    {
+        started_ = false;
+        window = nullptr;
+        return core::RunShutDown();
+    }
+
+    // An edition id that no edition row has: the base edition, which offers the language file's lists.
+    void useBaseEdition()
+    {
+        QFile f(exe + QStringLiteral("Option.ini"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Option]\r\nToolType=Velka\r\nOemCo=Velka_NoSuchEdition\r\n");
+    }
+
+    template <typename T = QWidget> T* ctl(const char* name) const
+    {
+        return window->control<T>(QLatin1String(name));
+    }
+
+    // Replaces one "key=value" line of a copied language file.
+    void setLanguageKey(const char* file, const char* key, const QByteArray& value)
+    {
+        QFile f(exe + QLatin1String(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = f.readAll().split('\n');
+        f.close();
+        bool found = false;
+        for (QByteArray& line : lines) {
+            if (line.startsWith(QByteArray(key) + '=')) {
+                line = QByteArray(key) + '=' + value;
+                found = true;
+            }
+        }
+        ASSERT_TRUE(found) << key;
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join('\n'));
+    }
+
+    // The user's choice in a combo box (the window listens to activations only).
+    static void choose(QComboBox* combo, int index)
+    {
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+
+    QString lang(const QString& id, const char* key) const
+    {
+        QFile f(exe + QStringLiteral("UtilityLanguage_") + id + QStringLiteral(".ini"));
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (line.startsWith(QByteArray(key) + '='))
+                return QString::fromUtf8(line.mid(int(qstrlen(key)) + 1)).trimmed();
+        }
+        return QString();
+    }
+
+    QString home;
+    QString data;
+    QString exe; // program folder, trailing '/'
+    core::RecordingDialogService boxes;
+    TfrmSetTool* window = nullptr;
+
+private:
+    QTemporaryDir tmp_;
+    std::vector<std::pair<QByteArray, QByteArray>> savedEnv_;
+    printer_link::Timings savedTimings_;
+    bool started_ = false;
+};
