@@ -39,18 +39,6 @@ QString hexByte(unsigned value)
     return QStringLiteral("%1").arg(value & 0xFFu, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-int hexDigitValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
 // Splits decoded text into lines the way the program's string lists do: CR LF, LF or CR end a line, and
 // a line end at the very end adds no empty line. With `dropPartial` the unterminated last piece is left
 // out (it may be cut short by a read error).
@@ -294,7 +282,7 @@ std::int32_t HexTextToInt(const QString& text)
         --end;
     std::uint32_t result = 0;
     for (qsizetype i = begin; i < end; ++i) {
-        const int d = hexDigitValue(text[i]);
+        const int d = HexDigitValue(text[i]);
         // The same as adding digit * 16^(characters to its right), wrapping at 32 bits.
         result = result * 16u + static_cast<std::uint32_t>(d < 0 ? 0 : d);
     }
@@ -307,7 +295,7 @@ std::optional<std::int32_t> HexToInt(const QString& text)
         return std::nullopt;
     std::uint64_t value = 0;
     for (const QChar c : text) {
-        const int d = hexDigitValue(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return std::nullopt;
         value = value * 16u + static_cast<std::uint64_t>(d);
@@ -518,4 +506,16 @@ bool CreateEmptyFileIfMissing(const QString& path)
         return false;
     }
     return true;
+}
+
+int HexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
 }

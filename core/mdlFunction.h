@@ -71,6 +71,8 @@ bool ReadFileToBytes(const QString& path, QByteArray& out, QString* error = null
 // Trimmed, upper-cased text read as hex digits from the left; a character other than 0-9 and A-F counts
 // as digit 0 and keeps its place; wraps at 32 bits; empty text gives 0.
 std::int32_t HexTextToInt(const QString& text);
+// Value of one hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(QChar c);
 // The hexadecimal number of the text (1 to 8 significant digits, no blanks or sign; values from 0x80000000
 // come back negative as 32-bit two's complement). Nothing when the text is not such a number.
 std::optional<std::int32_t> HexToInt(const QString& text);

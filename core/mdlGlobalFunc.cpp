@@ -39,16 +39,6 @@ bool urlSafe(unsigned char b)
     return std::strchr("!$'()*-.@_", b) != nullptr && b != 0;
 }
 
-int hexValue(char16_t u)
-{
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
 
 bool rangeInside(qsizetype size, qsizetype position, qsizetype count)
 {
@@ -173,8 +163,8 @@ QString TGlobalFunc::UrlDecodeUtf8(const QString& text, QString& errorText) cons
         if (u == u'+') {
             bytes += ' ';
         } else if (u == u'%') {
-            const int hi = i + 1 < text.size() ? hexValue(text[i + 1].unicode()) : -1;
-            const int lo = i + 2 < text.size() ? hexValue(text[i + 2].unicode()) : -1;
+            const int hi = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+            const int lo = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
             if (hi < 0 || lo < 0) {
                 errorText = QStringLiteral("Error decoding URL style (%XX) encoded string at position %1").arg(i);
                 return text;

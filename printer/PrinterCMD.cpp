@@ -538,16 +538,21 @@ int DiscardPendingInput(int maxBytes, int maxMs)
     return d.bytes;
 }
 
+int ReplyDelayMs(const QString& portString, const QString& tag)
+{
+    const QString kind = portString.left(3);  // case-sensitive, as the port strings are built
+    if (kind == QLatin1String("NET"))
+        return kWaitNetMs;
+    if (kind == QLatin1String("LPT"))
+        return kWaitLptMs;
+    if (tag == QLatin1String("DL"))
+        return kWaitDownloadMs;
+    return kWaitOtherMs;
+}
+
 int WaitReplyDelay(const QString& tag)
 {
-    const QString kind = PortSetting.left(3);  // case-sensitive, as the port strings are built
-    int ms = kWaitOtherMs;
-    if (kind == QLatin1String("NET"))
-        ms = kWaitNetMs;
-    else if (kind == QLatin1String("LPT"))
-        ms = kWaitLptMs;
-    else if (tag == QLatin1String("DL"))
-        ms = kWaitDownloadMs;
+    const int ms = ReplyDelayMs(PortSetting, tag);
     core::waitMs(static_cast<std::uint32_t>(ms));
     return ms;
 }

@@ -193,8 +193,10 @@ inline constexpr int PendingMaxMs = 2000;
 // Drops input waiting on the port: reads until a read fails or brings nothing, at most maxBytes bytes
 // and maxMs milliseconds. Returns the bytes dropped. LastEscResult is not changed.
 int DiscardPendingInput(int maxBytes, int maxMs);
-// The wait after a write, by the first three characters of PortSetting: "NET" 250 ms, "LPT" 300 ms,
-// else tag "DL" 20 ms, else 50 ms. Returns the milliseconds asked for.
+// Milliseconds to wait after a write, by the first three characters of a port string: "NET" 250 ms,
+// "LPT" 300 ms, else tag "DL" 20 ms, else 50 ms. Shared with the device object's own port string.
+int ReplyDelayMs(const QString& portString, const QString& tag = QString());
+// The wait after a write on PortSetting. Returns the milliseconds asked for.
 int WaitReplyDelay(const QString& tag = QString());
 
 // ---- Commands without a reply: true means the command was NOT written (refused, port not open,

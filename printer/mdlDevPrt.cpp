@@ -28,12 +28,6 @@ namespace {
 constexpr int kReplyBufferBytes = 256;
 constexpr int kReplyMaxBytes = 128;
 
-// Waits after a write (milliseconds), by port kind and tag.
-constexpr int kWaitNetMs = 250;
-constexpr int kWaitLptMs = 300;
-constexpr int kWaitDownloadMs = 20;
-constexpr int kWaitOtherMs = 50;
-
 // Base name of the current model: the printer-state object's (which owns the device object), or before
 // it exists the model applied last for the feature check.
 QString currentModel() { return ZumoVar != nullptr ? ZumoVar->GetCurPrtName() : FtnCurrentModel(); }
@@ -180,14 +174,7 @@ int TDevPrt::ReadDataEOF(void* buffer, int start, int maximum, std::uint8_t byte
 
 int TDevPrt::WaitReplyDelay(const QString& tag)
 {
-    const QString kind = PortName.left(3);
-    int ms = kWaitOtherMs;
-    if (kind == QLatin1String("NET"))
-        ms = kWaitNetMs;
-    else if (kind == QLatin1String("LPT"))
-        ms = kWaitLptMs;
-    else if (tag == QLatin1String("DL"))
-        ms = kWaitDownloadMs;
+    const int ms = ReplyDelayMs(PortName, tag);
     core::waitMs(static_cast<std::uint32_t>(ms));
     return ms;
 }
