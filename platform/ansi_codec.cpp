@@ -1,5 +1,6 @@
 // The printer code page over glibc iconv: lossless encoding or refusal, tolerant decoding.
 #include "platform/ansi_codec.h"
+#include "platform/system_language.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -153,25 +154,11 @@ QByteArray AnsiCodec::currentSystemCodePage() { return computeSystemCodePage(); 
 
 QByteArray AnsiCodec::codePageForLocale(const QString& localeName)
 {
-    // "zh_CN.UTF-8@euro", "zh-Hant-TW", "ja_JP": the language, then an optional script and territory.
-    QString base = localeName.trimmed();
-    const qsizetype cut = base.indexOf(QRegularExpression(QStringLiteral("[.@]")));
-    if (cut >= 0)
-        base.truncate(cut);
-    const QStringList parts = base.split(QRegularExpression(QStringLiteral("[_-]")), Qt::SkipEmptyParts);
-    if (parts.isEmpty())
+    const LocaleParts parts = splitLocaleName(localeName);
+    if (parts.language.isEmpty())
         return kDefaultCodePage;
-    const QString language = parts.front().toLower();
-    QString territory;
-    bool traditionalScript = false;
-    for (qsizetype i = 1; i < parts.size(); ++i) {
-        if (parts[i].size() == 4)
-            traditionalScript = parts[i].compare(u"Hant", Qt::CaseInsensitive) == 0;
-        else
-            territory = parts[i].toUpper();
-    }
-    if (language == u"zh" && territory.isEmpty() && traditionalScript)
-        territory = QStringLiteral("TW");
+    const QString& language = parts.language;
+    const QString& territory = parts.territory;
     for (const LocaleCodePage& row : kLocaleCodePages) {
         if (language != QLatin1String(row.language))
             continue;

@@ -63,27 +63,35 @@ constexpr LanguageIdRow kLanguageIds[] = {
 
 }  // namespace
 
-std::uint16_t languageIdForLocale(const QString& localeName)
+LocaleParts splitLocaleName(const QString& localeName)
 {
-    // "zh_CN.UTF-8@euro", "zh-Hant-TW", "es_419": language, optional script, optional territory.
+    LocaleParts out;
     QString base = localeName.trimmed();
     const qsizetype cut = base.indexOf(QRegularExpression(QStringLiteral("[.@]")));
     if (cut >= 0)
         base.truncate(cut);
     const QStringList parts = base.split(QRegularExpression(QStringLiteral("[_-]")), Qt::SkipEmptyParts);
     if (parts.isEmpty())
-        return kDefaultLanguageId;
-    const QString language = parts.front().toLower();
-    QString territory;
-    QString script;
+        return out;
+    out.language = parts.front().toLower();
     for (qsizetype i = 1; i < parts.size(); ++i) {
         if (parts[i].size() == 4)
-            script = parts[i].toLower();
+            out.script = parts[i].toLower();
         else
-            territory = parts[i].toUpper();
+            out.territory = parts[i].toUpper();
     }
-    if (language == u"zh" && territory.isEmpty())
-        territory = script == u"hant" ? QStringLiteral("TW") : QStringLiteral("CN");
+    if (out.language == u"zh" && out.territory.isEmpty())
+        out.territory = out.script == u"hant" ? QStringLiteral("TW") : QStringLiteral("CN");
+    return out;
+}
+
+std::uint16_t languageIdForLocale(const QString& localeName)
+{
+    const LocaleParts parts = splitLocaleName(localeName);
+    if (parts.language.isEmpty())
+        return kDefaultLanguageId;
+    const QString& language = parts.language;
+    const QString& territory = parts.territory;
     for (const LanguageIdRow& row : kLanguageIds) {
         if (language != QLatin1String(row.language))
             continue;
