@@ -476,38 +476,43 @@ QString DecodeKeyMac(const QByteArray& bytes)
 
 // ---- Getters ----
 
-int GetKeyByte(int selector, int& success, bool openPort, std::uint8_t zone, std::uint16_t id,
-               std::uint8_t& value)
+namespace {
+
+// One getkey of a fixed-size value: the selector must be the value's type; the reply counts only when it
+// has exactly `size` bytes, which `take` turns into the value. Result as the getters give it.
+template <typename T, typename Take>
+int getKeyValue(int selector, int expectedSelector, int size, int& success, bool openPort, std::uint8_t zone,
+                std::uint16_t id, T& value, Take take)
 {
     success = 0;
-    value = 0;
-    if (selector != KeyTypeByte)
+    if (selector != expectedSelector)
         return 0;
-    const KeyReply reply = exchangeKey(openPort, zone, id, 1);
+    const KeyReply reply = exchangeKey(openPort, zone, id, size);
     if (!reply.opened)
         return 0;
     if (reply.exact()) {
-        value = static_cast<std::uint8_t>(reply.bytes[0]);
+        value = take(reply.bytes);
         success = 1;
     }
     return countResult(reply);
 }
 
+}  // namespace
+
+int GetKeyByte(int selector, int& success, bool openPort, std::uint8_t zone, std::uint16_t id,
+               std::uint8_t& value)
+{
+    value = 0;
+    return getKeyValue(selector, KeyTypeByte, 1, success, openPort, zone, id, value,
+                       [](const QByteArray& b) { return static_cast<std::uint8_t>(b[0]); });
+}
+
 int GetKeyWord(int selector, int& success, bool openPort, std::uint8_t zone, std::uint16_t id,
                std::uint16_t& value)
 {
-    success = 0;
     value = 0;
-    if (selector != KeyTypeWord)
-        return 0;
-    const KeyReply reply = exchangeKey(openPort, zone, id, 2);
-    if (!reply.opened)
-        return 0;
-    if (reply.exact()) {
-        value = static_cast<std::uint16_t>(littleEndian(reply.bytes));
-        success = 1;
-    }
-    return countResult(reply);
+    return getKeyValue(selector, KeyTypeWord, 2, success, openPort, zone, id, value,
+                       [](const QByteArray& b) { return static_cast<std::uint16_t>(littleEndian(b)); });
 }
 
 int OpenAndGetKeyWord(int selector, int& success, bool closeAfter, std::uint8_t zone, std::uint16_t id,
@@ -527,35 +532,17 @@ int OpenAndGetKeyWord(int selector, int& success, bool closeAfter, std::uint8_t 
 int GetKeyDword(int selector, int& success, bool openPort, std::uint8_t zone, std::uint16_t id,
                 std::uint32_t& value)
 {
-    success = 0;
     value = 0;
-    if (selector != KeyTypeDword)
-        return 0;
-    const KeyReply reply = exchangeKey(openPort, zone, id, 4);
-    if (!reply.opened)
-        return 0;
-    if (reply.exact()) {
-        value = littleEndian(reply.bytes);
-        success = 1;
-    }
-    return countResult(reply);
+    return getKeyValue(selector, KeyTypeDword, 4, success, openPort, zone, id, value,
+                       [](const QByteArray& b) { return littleEndian(b); });
 }
 
 int GetKeyDwordToBuffer(int selector, int& success, bool openPort, std::uint8_t zone, std::uint16_t id,
                         QByteArray& bytes)
 {
-    success = 0;
     bytes = QByteArray(4, '\0');
-    if (selector != KeyTypeDword)
-        return 0;
-    const KeyReply reply = exchangeKey(openPort, zone, id, 4);
-    if (!reply.opened)
-        return 0;
-    if (reply.exact()) {
-        bytes = reply.bytes;
-        success = 1;
-    }
-    return countResult(reply);
+    return getKeyValue(selector, KeyTypeDword, 4, success, openPort, zone, id, bytes,
+                       [](const QByteArray& b) { return b; });
 }
 
 int GetKeyString(int selector, int& success, bool /*openPort*/, QString& text, int size, std::uint8_t zone,
