@@ -1,4 +1,5 @@
 // End-to-end tests of the file download against the printer simulator, for both protocol generations.
+#include "../printer/sim_link_fixture.h"
 #include "bytes_assert.h"
 
 #include "printer_sim.h"
@@ -15,6 +16,8 @@
 #include "transfer/transfer_state.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,19 +72,8 @@ class DownloadSim : public ::testing::TestWithParam<int>
 protected:
     void SetUp() override
     {
-        ResetGlobals();
+        settings_.emplace(&boxes);
         ResetDownTransferState();
-        core::setWaitScale(0);
-        savedTimings_ = printer_link::timings();
-        printer_link::Timings t;
-        t.firstByteMs = 300; // a silent printer costs 300 ms per read
-        t.gapMs = 50;
-        t.readTotalMs = 2000;
-        t.connectMs = 1000;
-        t.writeStallMs = 1000;
-        t.closeDrainMs = 50;
-        printer_link::setTimings(t);
-        core::setDialogService(&boxes);
         core::setLangTextProvider([](const QString& key) {
             return key == QLatin1String("ProgressInfo") ? QStringLiteral("{0} KB / {1} KB") : key;
         });
@@ -103,11 +95,8 @@ protected:
         EscDestroyPrinter();
         sim->stop();
         core::setLangTextProvider({});
-        core::setDialogService(nullptr);
-        printer_link::setTimings(savedTimings_);
-        core::setWaitScale(1);
         ResetDownTransferState();
-        ResetGlobals();
+        settings_.reset();
     }
 
     int generation() const { return GetParam(); }
@@ -210,7 +199,7 @@ protected:
     QTemporaryDir dir;
 
 private:
-    printer_link::Timings savedTimings_;
+    std::optional<FastLinkSettings> settings_;
 };
 
 std::string generationName(const ::testing::TestParamInfo<int>& info)

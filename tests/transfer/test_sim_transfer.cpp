@@ -1,6 +1,7 @@
 // End-to-end tests of the block and framed-packet transfers: frames built here, sent over loopback TCP to the simulator.
 #include "bytes_assert.h"
 
+#include "../printer/sim_link_fixture.h"
 #include "printer_sim.h"
 
 #include "core/dialog_service.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -47,18 +49,7 @@ class TransferSim : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
-        core::setWaitScale(0);
-        savedTimings_ = printer_link::timings();
-        printer_link::Timings t;
-        t.firstByteMs = 300;  // a silent printer costs 300 ms per read
-        t.gapMs = 50;         // a reply ends after 50 ms without bytes
-        t.readTotalMs = 2000;
-        t.connectMs = 1000;
-        t.writeStallMs = 1000;
-        t.closeDrainMs = 50;
-        printer_link::setTimings(t);
-        core::setDialogService(&boxes);
+        settings_.emplace(&boxes);
         ASSERT_TRUE(sim.start(0));
         ASSERT_EQ(EscCreatePrinter(QStringLiteral("YD912")), 0);
         ASSERT_EQ(EscOpenPort(sim.portString()), 0);
@@ -68,10 +59,7 @@ protected:
     {
         EscDestroyPrinter();
         sim.stop();
-        core::setDialogService(nullptr);
-        printer_link::setTimings(savedTimings_);
-        core::setWaitScale(1);
-        ResetGlobals();
+        settings_.reset();
     }
 
     static QByteArray command(const QByteArray& body) { return sim::commandPrefix() + body + "\r\n"; }
@@ -140,7 +128,7 @@ protected:
     core::RecordingDialogService boxes;
 
 private:
-    printer_link::Timings savedTimings_;
+    std::optional<FastLinkSettings> settings_;
 };
 
 // ---------------------------------------------------------------------------------------------------
