@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/debug_log.h"
+#include "../private_folders.h"
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
@@ -16,24 +17,18 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 class StartUpEnvTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp_.isValid());
-        home = tmp_.path() + QStringLiteral("/home");
-        data = tmp_.path() + QStringLiteral("/data");
-        exe = tmp_.path() + QStringLiteral("/exe/");
-        for (const QString& d : {home, data, exe})
-            ASSERT_TRUE(QDir().mkpath(d));
-        saveEnv("HOME");
-        saveEnv("LOCALAPPDATA");
-        saveEnv("XDG_DATA_HOME");
-        qputenv("HOME", QFile::encodeName(home));
-        qputenv("LOCALAPPDATA", QFile::encodeName(data));
-        qunsetenv("XDG_DATA_HOME");
-        platform::setExeDirOverride(exe);
+        folders_.emplace();
+        ASSERT_TRUE(folders_->valid());
+        home = folders_->home;
+        data = folders_->data;
+        exe = folders_->exe;
         core::setDialogService(&boxes);
         core::setWaitScale(0);
         ResetGlobals();
@@ -49,13 +44,7 @@ protected:
         setDebugLogClock({});
         core::setDialogService(nullptr);
         core::setWaitScale(1.0);
-        platform::setExeDirOverride(QString());
-        for (const auto& [name, value] : savedEnv_) {
-            if (value.isNull())
-                qunsetenv(name.constData());
-            else
-                qputenv(name.constData(), value);
-        }
+        folders_.reset();
         ResetGlobals();
     }
 
@@ -91,12 +80,5 @@ protected:
     core::RecordingDialogService boxes;
 
 private:
-    void saveEnv(const char* name)
-    {
-        savedEnv_.push_back(
-            {QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
-    }
-
-    QTemporaryDir tmp_;
-    std::vector<std::pair<QByteArray, QByteArray>> savedEnv_;
+    std::optional<PrivateFolders> folders_;
 };

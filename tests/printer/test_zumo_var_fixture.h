@@ -1,6 +1,7 @@
 // Test fixture for the printer-state object: private home, data and program folders, an edition, boxes.
 #pragma once
 
+#include "../private_folders.h"
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <utility>
 #include <vector>
 
@@ -23,19 +26,11 @@ class ZumoVarTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp_.isValid());
-        home = tmp_.path() + QStringLiteral("/home");
-        data = tmp_.path() + QStringLiteral("/data");
-        exe = tmp_.path() + QStringLiteral("/exe/");
-        for (const QString& d : {home, data, exe})
-            ASSERT_TRUE(QDir().mkpath(d));
-        for (const char* name : {"HOME", "LOCALAPPDATA", "XDG_DATA_HOME"})
-            savedEnv_.push_back({QByteArray(name),
-                                 qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
-        qputenv("HOME", QFile::encodeName(home));
-        qputenv("LOCALAPPDATA", QFile::encodeName(data));
-        qunsetenv("XDG_DATA_HOME");
-        platform::setExeDirOverride(exe);
+        folders_.emplace();
+        ASSERT_TRUE(folders_->valid());
+        home = folders_->home;
+        data = folders_->data;
+        exe = folders_->exe;
         core::setDialogService(&boxes);
         core::setWaitScale(0);
         ResetGlobals();
@@ -47,13 +42,7 @@ protected:
         FreeGlobalVar();
         core::setDialogService(nullptr);
         core::setWaitScale(1.0);
-        platform::setExeDirOverride(QString());
-        for (const auto& [name, value] : savedEnv_) {
-            if (value.isNull())
-                qunsetenv(name.constData());
-            else
-                qputenv(name.constData(), value);
-        }
+        folders_.reset();
         ResetGlobals();
     }
 
@@ -95,6 +84,5 @@ protected:
     core::RecordingDialogService boxes;
 
 private:
-    QTemporaryDir tmp_;
-    std::vector<std::pair<QByteArray, QByteArray>> savedEnv_;
+    std::optional<PrivateFolders> folders_;
 };
