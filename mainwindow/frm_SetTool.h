@@ -4,6 +4,8 @@
 #include "mainwindow/set_tool_view.h"
 #include "mainwindow/ui_lock_list.h"
 #include "mainwindow/window_values.h"
+#include "transfer/file_download.h"
+#include "transfer/stored_fonts.h"
 
 #include <QHash>
 #include <QList>
@@ -21,12 +23,15 @@ class QAbstractButton;
 class QCloseEvent;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QMenu;
 class QTabWidget;
 class QTimer;
 class QToolButton;
 class QStackedWidget;
 class TDevData;
+class TInstallThread;
+struct BasicPageValues;
 
 class TfrmSetTool : public QMainWindow, public SetToolView
 {
@@ -128,6 +133,34 @@ public:
     void FillFileTypeList();
     void ShowTestOtherTab();
 
+    // ---- Reading and writing all settings (frm_SetTool_read.cpp, frm_SetTool_write.cpp) ----
+    // btnGet: applies the model, opens the port, checks the generation and starts the reading thread.
+    void btnGetClick();
+    // btnSet: checks the inputs, then writes every ticked row, saves the parameters and resets the printer.
+    void btnSetClick();
+    // True while the reading thread runs.
+    bool IsReading() const;
+    // Stops a running read and joins its thread (its results are dropped). Idempotent.
+    void StopReading();
+
+    // ---- Files and fonts pages: downloads and the files stored on the printer
+    // (frm_SetTool_files.cpp, frm_SetTool_fonts.cpp) ----
+    void ApplyFileType();
+    void Button7Click();
+    void btnDLFileClick(QAbstractButton* sender);
+    void btnDLFontClick();
+    void timDFUTimer();
+    // True while a download of the files or fonts page runs (its button shows the stop caption).
+    bool DownloadRunning() const;
+    void DoActive_Bitmap(QAbstractButton* sender);
+    void DoActive_Label(QAbstractButton* sender);
+    void DoActive_AutoTmp(QAbstractButton* sender);
+    void DoActive_Fonts(QAbstractButton* sender);
+    void btnGetAllFontClick();
+    void GetAllFonts();
+    void btnTestFontClick();
+    void Button2Click();
+
     // ---- SetToolView: what the model application and the start-up connection reach ----
     QString selectedModelText() const override;
     int modelIndex() const override;
@@ -172,9 +205,17 @@ public:
     int FileTypeTemplateIndex = 1;
     int FileTypeAutoTmpIndex = 2;
     TWindowValues WindowValues;
-    std::int64_t FreeCapacity = 0; // free printer memory in bytes, as the last space query left it
+    // The process-wide free printer memory (FreeCapacity of transfer/transfer_state.h) seen from the
+    // window: reading gives the bytes (-1 while unknown), writing sets the process-wide value.
+    struct FreeCapacityView {
+        FreeCapacityView& operator=(std::int64_t bytes);
+        operator std::int64_t() const;
+    };
+    FreeCapacityView FreeCapacity;
     std::uint8_t MainInitDone = 0; // 1 once the start-up settings have run
     QString AppTitle;              // the application title of the edition or the language file
+    // Basic settings page as last read, loaded or edited (valid rows may be written); see basic_page.h.
+    std::shared_ptr<BasicPageValues> BasicValues;
 
     // Language state.
     QStringList LanguageIds;            // one id per cbbLanguageList entry
@@ -205,6 +246,30 @@ private:
     void BuildMenus();
     void ConnectControls();
     void ApplyToolButtonIcons();
+    // The basic settings page's rows in tabComSet, and the read and write buttons (frm_SetTool_basic.cpp).
+    void BuildBasicPage();
+    void ReadFinished();
+    std::shared_ptr<TInstallThread> readThread_;
+    QPointer<QTimer> readProgressTimer_;
+    // The files and fonts pages' own controls and handlers (frm_SetTool_files.cpp).
+    void BuildStoredFileLists(QWidget* page, const QList<QLayout*>& columns);
+    void ConnectDownloadPages();
+    CapacityReading QuerySpaceOnPort(int generation);
+    CapacityReading ShowCapacity(const CapacityReading& reading);
+    void ShowDownloadProgress(bool fonts, bool visible);
+    void EndDownload(bool fonts);
+    void FinishDownload(DownloadType type);
+    void RefreshStoredList(StoredKind kind, const StoredListResult& result);
+    void ShowAutoformMode(AutoformMode mode);
+    void RunStoredAction(StoredKind kind, QAbstractButton* sender);
+    void ConnectFontPage();
+    void RefreshFontList(const FontListResult& result);
+    struct DownloadPages;
+    struct DownloadPagesDeleter {
+        void operator()(DownloadPages* pages) const;
+    };
+    std::unique_ptr<DownloadPages, DownloadPagesDeleter> downloadPages_;
+    DownloadPages& downloadPages();
 
     // Construction steps.
     void InitKeyFilters();

@@ -392,6 +392,7 @@ QWidget* TfrmSetTool::BuildConfigPage()
     more->setFixedWidth(32);
     buttons->addWidget(more);
     v->addLayout(buttons);
+    BuildBasicPage();
     return p;
 }
 
@@ -481,11 +482,14 @@ QWidget* TfrmSetTool::BuildFilesPage()
     // Pictures, templates and automatic templates stored on the printer.
     auto* stored = new QHBoxLayout;
     stored->setSpacing(kGap);
+    QList<QLayout*> columns;
     for (const char* name : {"lblImage_File", "lblTemplate_File", "lblAutoTmp_File"}) {
         auto* col = new QVBoxLayout;
         col->addWidget(label(p, name));
         stored->addLayout(col, 1);
+        columns.append(col);
     }
+    BuildStoredFileLists(p, columns);
     v->addLayout(stored);
     v->addStretch(1);
 

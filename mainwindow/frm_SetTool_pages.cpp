@@ -10,6 +10,7 @@
 #include "mainwindow/mdlMainTexts.h"
 #include "printer/PrinterCMD.h"
 #include "printer/mdlZumoVar.h"
+#include "transfer/transfer_state.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -144,6 +145,8 @@ void TfrmSetTool::ConnectControls()
         if (auto* e = control(QLatin1String(name)))
             e->installEventFilter(this);
     }
+    // Files and fonts pages: downloads and the files stored on the printer.
+    ConnectDownloadPages();
 }
 
 bool TfrmSetTool::eventFilter(QObject* watched, QEvent* event)
@@ -176,6 +179,9 @@ void TfrmSetTool::ShowPage(QWidget* page, QToolButton* button)
 
 void TfrmSetTool::QuerySpaceUnderBusyPanel(bool withBusyPanel)
 {
+    // A running download owns the port between its timer ticks.
+    if (DownTransferRunning())
+        return;
     const ExchangeScope exchange(*this);
     const BusyPanelScope busy(*this, withBusyPanel);
     // The port layer shows its own box when the port does not open; the page is shown anyway.
@@ -226,7 +232,7 @@ void TfrmSetTool::TBClick(QToolButton* button)
         } else if (name == QLatin1String("btnT_DownFontLib")) {
             {
                 const ExchangeScope exchange(*this);
-                if (OpenPortIfClosed()) {
+                if (!DownTransferRunning() && OpenPortIfClosed()) {
                     GetSpace();
                     ClosePort();
                 }
@@ -445,15 +451,8 @@ void TfrmSetTool::ShowWaitPanel()
 
 // ---- Steps the later pages fill ----
 
-bool TfrmSetTool::GetSpace()
-{
-    // The storage query comes with the file page; until then nothing is asked.
-    return false;
-}
-
 void TfrmSetTool::EnsureFileTypeSelected(bool apply)
 {
-    Q_UNUSED(apply);
     auto* types = control<QComboBox>(QStringLiteral("cmbFileType"));
     if (types == nullptr || types->currentIndex() >= 0 || types->count() == 0)
         return;
@@ -461,6 +460,8 @@ void TfrmSetTool::EnsureFileTypeSelected(bool apply)
     types->setCurrentIndex(0);
     if (auto* path = control<QLineEdit>(QStringLiteral("txtFilePath")))
         path->clear();
+    if (apply)
+        ApplyFileType();
 }
 
 void TfrmSetTool::SelectDefaultFontStorage()

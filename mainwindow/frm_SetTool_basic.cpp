@@ -1,0 +1,244 @@
+// The basic settings page of the main window: its rows in tabComSet and the moves between controls and values.
+#include "mainwindow/frm_SetTool.h"
+#include "mainwindow/read_thread.h"
+
+#include "core/mdlGlobal.h"
+#include "core/text_provider.h"
+#include "mainwindow/units.h"
+#include "printer/mdlZumoVar.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace
+{
+
+QString nameOf(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+const ParamRow& rowAt(int i)
+{
+    return kBasicPageRows[std::size_t(i)];
+}
+
+// Selects the item `index`, or else the item with the text; nothing changes when neither exists.
+void selectItem(QComboBox* combo, int index, const QString& text)
+{
+    if (index >= 0 && index < combo->count()) {
+        combo->setCurrentIndex(index);
+        return;
+    }
+    const int found = combo->findText(text, Qt::MatchFixedString);
+    if (found >= 0)
+        combo->setCurrentIndex(found);
+}
+
+QStringList itemsOf(const QComboBox* combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+// Stops and joins the reading thread when the window is about to close, before its close handler runs.
+class ReadStopOnClose final : public QObject
+{
+public:
+    explicit ReadStopOnClose(TfrmSetTool* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Close)
+            window_->StopReading();
+        return false;
+    }
+
+private:
+    TfrmSetTool* window_;
+};
+
+} // namespace
+
+void TfrmSetTool::BuildBasicPage()
+{
+    BasicValues = std::make_shared<BasicPageValues>();
+    installEventFilter(new ReadStopOnClose(this));
+    QWidget* page = control(QStringLiteral("tabComSet"));
+    if (page == nullptr)
+        return;
+    auto* grid = new QGridLayout(page);
+    grid->setColumnStretch(1, 1);
+    for (int i = 0; i < kBasicRowCount; ++i) {
+        const ParamRow& row = rowAt(i);
+        auto* caption = new QLabel(page);
+        caption->setObjectName(nameOf(row.label));
+        grid->addWidget(caption, i, 0);
+        QWidget* input = nullptr;
+        if (row.kind == RowControl::Combo) {
+            auto* combo = new QComboBox(page);
+            // The user's own choice may be written from now on.
+            connect(combo, &QComboBox::activated, this, [this, i](int) {
+                if (BasicValues)
+                    BasicValues->rows[std::size_t(i)].valid = true;
+            });
+            input = combo;
+        } else {
+            auto* edit = new QLineEdit(page);
+            connect(edit, &QLineEdit::textEdited, this, [this, i](const QString&) {
+                if (BasicValues) {
+                    BasicRowValue& v = BasicValues->rows[std::size_t(i)];
+                    v.valid = true;
+                    v.raw.clear(); // typed by the user: no longer the printer's dots
+                }
+            });
+            input = edit;
+        }
+        input->setObjectName(nameOf(row.control));
+        grid->addWidget(input, i, 1);
+        auto* flag = new QCheckBox(page);
+        flag->setObjectName(nameOf(row.flag));
+        flag->setChecked(true);
+        flag->hide();
+        grid->addWidget(flag, i, 3);
+    }
+    // Units and ranges beside their rows.
+    auto addNote = [&](const char* name, BasicRow row, const QString& text) {
+        auto* note = new QLabel(text, page);
+        note->setObjectName(QLatin1String(name));
+        grid->addWidget(note, int(row), 2);
+    };
+    addNote("lblmm1", BasicRow::MaxiMumLen, MeasureUnitText);
+    addNote("Label1", BasicRow::TearOff, QStringLiteral("-120 to +120"));
+    addNote("Label7", BasicRow::Density, DensityRange{}.label());
+    addNote("Label13", BasicRow::PrintSpeed, QString());
+    grid->setRowStretch(kBasicRowCount, 1);
+
+    if (auto* get = control<QAbstractButton>(QStringLiteral("btnGet")))
+        connect(get, &QAbstractButton::clicked, this, [this] { btnGetClick(); });
+    if (auto* set = control<QAbstractButton>(QStringLiteral("btnSet"))) {
+        set->setEnabled(false); // until a read has ended or a parameter file was loaded
+        connect(set, &QAbstractButton::clicked, this, [this] { btnSetClick(); });
+    }
+}
+
+BasicPageState BasicPageStateOf(TfrmSetTool& window)
+{
+    if (ZumoVar == nullptr)
+        return BasicPageState{};
+    TZumoVar& z = *ZumoVar;
+    z.FillRibbonList(z.RibbonList);
+    z.FillZPrintModeList(z.ZPrintModeList);
+    z.FillSensorSelectList(z.SensorSelectList, option_lists::ModelMode);
+    z.FillZMediaPowerUpList(z.ZMediaPowerUpList);
+    z.FillZHeadCloseList(z.ZHeadCloseList);
+    z.FillProtocolList(z.ProtocolList);
+    z.FillPaperSensorList(z.PaperSensorList, option_lists::ModelMode);
+    z.FillReprintAfterErrorList(z.ReprintAfterErrorList,
+                                ProtocolGeneration == 1 ? option_lists::ModelMode : option_lists::LanguageMode);
+    z.BuildPrintModeArrays();
+    BasicPageState state = BasicPageState::Current(z);
+
+    for (int i = 0; i < kBasicRowCount; ++i) {
+        const ParamRow& row = rowAt(i);
+        auto* combo = window.control<QComboBox>(nameOf(row.control));
+        if (combo == nullptr || row.kind != RowControl::Combo)
+            continue;
+        QStringList& items = state.items[std::size_t(i)];
+        if (BasicRow(i) == BasicRow::BuzzerVolume && combo->count() == 0) {
+            // Item 0 is "off", items 1 to 3 the volumes.
+            for (int n = 1; n <= 4; ++n) {
+                const QString itemKey = QStringLiteral("cmbBuzzerVolume%1").arg(n);
+                combo->addItem(core::langText(itemKey));
+            }
+        }
+        if (!items.isEmpty() && items != itemsOf(combo)) {
+            // The model's option list: keep the shown caption when the new list has it.
+            const QString shown = combo->currentText();
+            combo->clear();
+            combo->addItems(items);
+            combo->setCurrentIndex(combo->findText(shown));
+        }
+        items = itemsOf(combo);
+    }
+    return state;
+}
+
+BasicPageValues ShownBasicValues(const TfrmSetTool& window)
+{
+    BasicPageValues values;
+    if (window.BasicValues)
+        values = *window.BasicValues;
+    for (int i = 0; i < kBasicRowCount; ++i) {
+        const ParamRow& row = rowAt(i);
+        BasicRowValue& v = values.rows[std::size_t(i)];
+        if (auto* combo = window.control<QComboBox>(nameOf(row.control))) {
+            v.text = combo->currentText();
+            v.index = combo->currentIndex();
+        } else if (auto* edit = window.control<QLineEdit>(nameOf(row.control))) {
+            v.text = edit->text();
+            v.index = -1;
+        } else {
+            v.valid = false;
+        }
+    }
+    return values;
+}
+
+void ShowBasicValues(TfrmSetTool& window, const BasicReadResult& result)
+{
+    if (!window.BasicValues)
+        window.BasicValues = std::make_shared<BasicPageValues>();
+    for (int i = 0; i < kBasicRowCount; ++i) {
+        const ParamRow& row = rowAt(i);
+        const RowOutcome outcome = result.outcome[std::size_t(i)];
+        BasicRowValue& kept = window.BasicValues->rows[std::size_t(i)];
+        if (outcome == RowOutcome::Failed) {
+            kept.valid = false;
+            continue;
+        }
+        if (outcome != RowOutcome::Read)
+            continue;
+        const BasicRowValue& read = result.values.rows[std::size_t(i)];
+        if (auto* combo = window.control<QComboBox>(nameOf(row.control)))
+            selectItem(combo, read.index, read.text);
+        else if (auto* edit = window.control<QLineEdit>(nameOf(row.control)))
+            edit->setText(read.text);
+        kept = read;
+        kept.valid = true;
+    }
+    if (result.protocolRead) {
+        // The density range follows the command language just read.
+        const auto* protocol = window.control<QComboBox>(QStringLiteral("cmbProtocol"));
+        const DensityRange range = DensityRangeForProtocol(protocol != nullptr ? protocol->currentText() : QString());
+        if (ZumoVar != nullptr) {
+            ZumoVar->DensityMin = range.min;
+            ZumoVar->DensityMax = range.max;
+        }
+        if (auto* label = window.control<QLabel>(QStringLiteral("Label7")))
+            label->setText(range.label());
+    }
+    if (result.buzzerReadOk && ZumoVar != nullptr)
+        ZumoVar->BuzzerReadOk = *result.buzzerReadOk;
+}
+
+RwTicks BasicTicks(const TfrmSetTool& window)
+{
+    RwTicks ticks;
+    for (int i = 0; i < kBasicRowCount; ++i) {
+        const ParamRow& row = rowAt(i);
+        const int index = RwFlagIndexOf(row);
+        const auto* flag = window.control<QCheckBox>(nameOf(row.flag));
+        if (index >= 0 && flag != nullptr)
+            ticks.set(std::size_t(index), flag->isChecked());
+    }
+    return ticks;
+}

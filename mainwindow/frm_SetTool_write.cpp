@@ -1,0 +1,253 @@
+// Writing all settings from the main window: the input checks, then every ticked row, save, reset and the result.
+#include "mainwindow/frm_SetTool.h"
+#include "mainwindow/read_thread.h"
+
+#include "core/dialog_service.h"
+#include "core/mdlGlobal.h"
+#include "core/mdlGlobalVar.h"
+#include "core/text_provider.h"
+#include "mainwindow/protocol_generation.h"
+#include "mainwindow/write_validation.h"
+#include "printer/PrinterCMD.h"
+#include "printer/PrinterNumKey_CMD_Key.h"
+#include "printer/mdlZumoVar.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLoggingCategory>
+
+namespace
+{
+
+Q_LOGGING_CATEGORY(lcWriteAll, "pu.mainwindow.writeall")
+
+// Size of the success message window (pixels).
+constexpr int kSuccessHeight = 113;
+constexpr int kSuccessWidth = 396;
+// DiscardReply: at most 256 bytes, two tries of 100 ms.
+constexpr int kDiscardReplyBytes = 256;
+constexpr int kDiscardReplyMs = 200;
+
+QString textOf(const TfrmSetTool& w, const char* name)
+{
+    if (const auto* edit = w.control<QLineEdit>(QLatin1String(name)))
+        return edit->text();
+    if (const auto* combo = w.control<QComboBox>(QLatin1String(name)))
+        return combo->currentText();
+    return QString();
+}
+
+int indexOf(const TfrmSetTool& w, const char* name)
+{
+    const auto* combo = w.control<QComboBox>(QLatin1String(name));
+    return combo != nullptr ? combo->currentIndex() : -1;
+}
+
+bool visibleOf(const TfrmSetTool& w, const char* name)
+{
+    const QWidget* c = w.control(QLatin1String(name));
+    return c != nullptr && !c->isHidden();
+}
+
+void infoBox(const QString& text)
+{
+    if (GlobalVar != nullptr)
+        GlobalVar->ShowInfoMessage(text);
+    else
+        core::showInfoBox(QString(), text);
+}
+
+ValidationInputs validationInputs(const TfrmSetTool& w)
+{
+    ValidationInputs in;
+    if (ZumoVar != nullptr) {
+        in.model = ZumoVar->GetCurPrtName();
+        in.densityMin = ZumoVar->DensityMin;
+        in.densityMax = ZumoVar->DensityMax;
+        in.paperSensorGapIndex = ZumoVar->PaperSensorGapIndex;
+        in.sensorSelectTransmissiveIndex = ZumoVar->SensorSelectTransmissiveIndex;
+        in.sensorSelectReflectiveIndex = ZumoVar->SensorSelectReflectiveIndex;
+        in.netSwitchOnCaption = ZumoVar->GetNetSwitchOnCaption();
+        in.wlanSwitchOnCaption = ZumoVar->GetWlanSwitchOnCaption();
+        in.wlanModeApCaption = ZumoVar->GetWlanModeApCaption();
+    }
+    in.maxLenText = textOf(w, "txtMaxiMumLen");
+    in.densityText = textOf(w, "txtDensity");
+    in.paperSensorIndex = indexOf(w, "cmbPaperSensor");
+    in.sensorSelectIndex = indexOf(w, "cmbSensorSelect");
+    in.btPinText = textOf(w, "txtBTPWD");
+    in.netSwitchVisible = visibleOf(w, "cmbNetSwitch");
+    in.wlanSwitchVisible = visibleOf(w, "cmbWSwitch");
+    in.netSwitchText = textOf(w, "cmbNetSwitch");
+    in.wlanSwitchText = textOf(w, "cmbWSwitch");
+    in.wifiPwdText = textOf(w, "txtWPWD");
+    in.wifiModeText = textOf(w, "cmbWifiMode");
+    in.wifiApPwdNeededIndex = indexOf(w, "cmbWifiAP_PwdNeeded");
+    return in;
+}
+
+// The message naming the first basic row whose value cannot be sent; empty when every row can be.
+QString refusalMessage(const BasicPageState& state, const BasicWritePlan& plan)
+{
+    if (plan.refused.empty())
+        return QString();
+    const BasicWriteRefusal& first = plan.refused.front();
+    const ParamRow& row = BasicRowDef(first.row);
+    RowFault fault;
+    fault.flag = QString::fromLatin1(row.flag.data(), qsizetype(row.flag.size()));
+    fault.label = QString::fromLatin1(row.label.data(), qsizetype(row.label.size()));
+    fault.kind = RowFaultKind::NotSendable;
+    fault.messageKey = QStringLiteral("Lang_Word_ValueNotSendable");
+    qCWarning(lcWriteAll) << "row not sendable:" << fault.flag << first.reason;
+    return RowFaultMessage(fault, state.CaptionOf(first.row));
+}
+
+// Sends the basic page's steps on the open port; returns the failure lines of the rows not written.
+QString sendBasicPage(const BasicPageState& state, const BasicWritePlan& plan, const QString& failText)
+{
+    QString failed;
+    BasicRow lastFailed = BasicRow::Ribbon;
+    bool anyFailed = false;
+    for (const BasicWriteStep& step : plan.steps) {
+        bool notWritten = false;
+        if (step.path == ParamPath::Text) {
+            const QByteArray word(step.word.data(), qsizetype(step.word.size()));
+            notWritten = SetValLower(word, step.value);
+        } else {
+            int success = 0;
+            if (step.keyType == KeyTypeByte)
+                notWritten = SetKeyByte(KeyTypeByte, success, step.number, state.zone, step.key);
+            else if (step.keySigned)
+                notWritten = SetKeySmallInt(KeyTypeWord, step.number, state.zone, step.key);
+            else if (step.keyType == KeyTypeWord)
+                notWritten = SetKeyWord(KeyTypeWord, step.number, state.zone, step.key);
+            else
+                notWritten = SetKeyDword(KeyTypeDword, step.number, state.zone, step.key);
+        }
+        // A row of several commands is listed once.
+        if (notWritten && !(anyFailed && lastFailed == step.row)) {
+            failed += state.CaptionOf(step.row) + failText + QStringLiteral("\r\n");
+            lastFailed = step.row;
+            anyFailed = true;
+        }
+    }
+    return failed;
+}
+
+} // namespace
+
+void TfrmSetTool::btnSetClick()
+{
+    if (IsReading() || IsLongActionRunning() || IsExchangeRunning())
+        return;
+    try {
+        // 1. The inputs; a failed check sends nothing.
+        const ValidationResult checked = ValidateSettings(validationInputs(*this));
+        if (checked.btPinTrimmed)
+            if (auto* pin = control<QLineEdit>(QStringLiteral("txtBTPWD")))
+                pin->setText(*checked.btPinTrimmed);
+        if (checked.wifiPwdTrimmed)
+            if (auto* pwd = control<QLineEdit>(QStringLiteral("txtWPWD")))
+                pwd->setText(*checked.wifiPwdTrimmed);
+        if (!checked.ok()) {
+            infoBox(ValidationMessage(*checked.failure));
+            return;
+        }
+        BasicPageState state = BasicPageStateOf(*this);
+        const BasicPageValues values = ShownBasicValues(*this);
+        const RwTicks ticks = BasicTicks(*this);
+        BasicWritePlan basic = PlanBasicWrite(state, values, ticks);
+        if (const QString refusal = refusalMessage(state, basic); !refusal.isEmpty()) {
+            infoBox(refusal);
+            return;
+        }
+
+        const ExchangeScope exchange(*this);
+        // 2. and 3. The port and the generation.
+        if (!OpenPortIfClosed())
+            return;
+        ProtocolGeneration = DetectProtocolGeneration();
+        if (ProtocolGeneration == 0) {
+            core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("FormDownloadFont_ErrIO")));
+            ClosePort();
+            return;
+        }
+        // The paths depend on the generation just detected: plan again, and check again.
+        state = BasicPageStateOf(*this);
+        basic = PlanBasicWrite(state, values, ticks);
+        if (const QString refusal = refusalMessage(state, basic); !refusal.isEmpty()) {
+            ClosePort();
+            infoBox(refusal);
+            return;
+        }
+
+        WritePlanInputs planIn;
+        planIn.generation = ProtocolGeneration;
+        planIn.model = state.ctx.model;
+        planIn.paramZone = ParamZone;
+        planIn.productionLineShown = visibleOf(*this, "Button9");
+        std::vector<PreparedRow> rows;
+        for (const BasicWriteStep& step : basic.steps) {
+            const ParamRow& row = BasicRowDef(step.row);
+            const QString flag = QString::fromLatin1(row.flag.data(), qsizetype(row.flag.size()));
+            if (rows.empty() || rows.back().flag != flag)
+                rows.push_back(PreparedRow{.flag = flag,
+                                           .label = QString::fromLatin1(row.label.data(), qsizetype(row.label.size())),
+                                           .value = step.value});
+        }
+        const WritePlan plan = PlanWrite(planIn, rows);
+
+        QString failed;
+        const QString failText = core::langText(QStringLiteral("_Err_WriteData"));
+        bool closeFirst = false;
+        for (const PlannedStep& step : plan.steps) {
+            qCDebug(lcWriteAll) << "step" << WriteStepName(step.step);
+            int success = 0;
+            switch (step.step) {
+            case WriteStep::UnlockParamZone:
+                (void)DoKeyCommand(KeyTypeWord, success, false, QByteArray(KeyCmdUnlockPara));
+                break;
+            case WriteStep::BasicPage:
+                failed += sendBasicPage(state, basic, failText);
+                break;
+            case WriteStep::SaveParamZone:
+                if (DoKeyCommand(KeyTypeWord, success, false, QByteArray(KeyCmdSaveParamZone)))
+                    failed += QStringLiteral("save_param_zone") + failText + QStringLiteral("\r\n");
+                break;
+            case WriteStep::DropPendingInput:
+                (void)ReadPending();
+                break;
+            case WriteStep::ResetPrinter:
+                (void)DoCmdAndClose("\"reset_printer\"");
+                break;
+            case WriteStep::DiscardReply:
+                if (EnsurePortOpen())
+                    (void)DiscardPendingInput(kDiscardReplyBytes, kDiscardReplyMs);
+                break;
+            case WriteStep::ClosePort:
+                ClosePort();
+                closeFirst = true;
+                break;
+            case WriteStep::SuccessMessage:
+                if (!failed.isEmpty())
+                    core::showErrorBox(MsgTitleError, failed);
+                else if (GlobalVar != nullptr)
+                    GlobalVar->ShowMessageDialog(SuccessMessageText(planIn), kSuccessHeight, kSuccessWidth);
+                else
+                    core::showInfoBox(QString(), SuccessMessageText(planIn));
+                break;
+            default:
+                // The other pages' writers and the default set come with those pages.
+                break;
+            }
+        }
+        if (!closeFirst)
+            ClosePortQuiet();
+    } catch (const std::exception& e) {
+        qCWarning(lcWriteAll) << "write button failed:" << e.what();
+        ClosePortQuiet();
+    } catch (...) {
+        qCWarning(lcWriteAll) << "write button failed";
+        ClosePortQuiet();
+    }
+}

@@ -1,0 +1,66 @@
+// The reading thread of "read all settings": page readers over the global port, never touching a widget.
+#pragma once
+
+#include "mainwindow/basic_page.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+
+// Maximum of the read progress bar: the number of items a full read counts.
+inline constexpr std::int32_t ReadItemsTotal = 45;
+
+class TInstallThread final : public QThread
+{
+    Q_OBJECT
+
+public:
+    // `state` and `shown` are taken on the UI thread before the start; the thread works on its copies.
+    TInstallThread(BasicPageState state, BasicPageValues shown, QObject* parent = nullptr);
+    // Asks the read to stop and joins the thread.
+    ~TInstallThread() override;
+    TInstallThread(const TInstallThread&) = delete;
+    TInstallThread& operator=(const TInstallThread&) = delete;
+
+    // Cooperative stop: every exchange not yet started is skipped (its row counts as failed).
+    void requestStop() { stop_.store(true); }
+    bool stopRequested() const { return stop_.load(); }
+
+    // Items attempted so far (ReadItemsDone); may exceed ReadItemsTotal.
+    std::atomic<std::int32_t> ReadItemsDone{0};
+    // 0 while the read runs, -1 once the thread has finished (in every outcome).
+    std::atomic<std::int32_t> ReadStopFlag{0};
+
+    // Results; read them only after the thread has finished.
+    bool PortOpenFailed = false; // the port could not be opened: nothing was read
+    bool BasicAttempted = false; // the basic page's reader ran
+    BasicReadResult Basic;
+
+    // The overall failure text: one line per failed item (caption, read-error text, CR LF).
+    QString FailedParaList() const;
+
+protected:
+    void run() override;
+
+private:
+    BasicPageState state_;
+    BasicPageValues shown_;
+    std::atomic<bool> stop_{false};
+};
+
+// ---- The window side of the basic page (frm_SetTool_basic.cpp); UI thread only ----
+
+class TfrmSetTool;
+
+// The page state of the current model with the items the window's combos hold. Fills the option lists of
+// TZumoVar for the model first and gives the option-list combos their items when those differ.
+BasicPageState BasicPageStateOf(TfrmSetTool& window);
+// What the page's controls show, with the validity kept in TfrmSetTool.BasicValues.
+BasicPageValues ShownBasicValues(const TfrmSetTool& window);
+// Puts the rows that were read into their controls and marks them valid; failed rows keep their content
+// and are no longer written.
+void ShowBasicValues(TfrmSetTool& window, const BasicReadResult& result);
+// The ticks of the read/write check boxes.
+RwTicks BasicTicks(const TfrmSetTool& window);

@@ -1,0 +1,277 @@
+// Reading and writing all settings through the main window's buttons, against the printer simulator.
+#include "main_window_fixture.h"
+
+#include "mainwindow/param_rows.h"
+#include "mainwindow/write_validation.h"
+#include "core/text_provider.h"
+#include "platform/ini_file.h"
+#include "printer/num_key_table.h"
+#include "printer_sim.h"
+#include "sim_keys.h"
+#include "sim_startup.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
+
+#include <memory>
+
+namespace
+{
+
+QString nameOf(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+class ReadWriteWindowTest : public MainWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        if (window != nullptr)
+            window->StopReading();
+        MainWindowTest::TearDown();
+        if (sim)
+            sim->stop();
+    }
+
+    // The window started in English with `model` selected and remembered on the simulator's network port.
+    void connectTo(const char* model, int generation)
+    {
+        start();
+        sim = std::make_unique<sim::PrinterSimulator>(QLatin1String(model), generation);
+        ASSERT_TRUE(sim->start(0));
+        platform::IniFile ini(ZumoVar->SysPmFile);
+        const QString display = QLatin1String(model);
+        const QString section = QStringLiteral("SysPm_LastPrtPort");
+        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPrt"), display));
+        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPortTypeId"), QStringLiteral("4")));
+        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPrtPort"), sim->portString()));
+        window->SelectPrtModel(display);
+        ASSERT_EQ(window->selectedModelText(), display);
+        // The speeds and heat adjustments the model's lists give (filled by the window's list fillers).
+        ctl<QComboBox>("cmbPrintSpeed")->addItems({"2", "3", "4", "5"});
+        ctl<QComboBox>("cmbHeatAdj")->addItems({"-3", "-2", "-1", "0", "1", "2", "3"});
+    }
+
+    // Clicks the read button and lets the window run until the read has ended.
+    void readAll()
+    {
+        ASSERT_TRUE(ctl("btnGet")->isEnabled());
+        window->btnGetClick();
+        EXPECT_TRUE(window->IsReading());
+        QElapsedTimer timer;
+        timer.start();
+        while (window->IsReading() && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(window->IsReading());
+    }
+
+    // What every row of the basic page shows, "control=text".
+    QStringList shown() const
+    {
+        QStringList out;
+        for (const ParamRow& row : kBasicPageRows) {
+            const QString name = nameOf(row.control);
+            if (auto* combo = ctl<QComboBox>(row.control.data()))
+                out << name + QLatin1Char('=') + combo->currentText();
+            else if (auto* edit = ctl<QLineEdit>(row.control.data()))
+                out << name + QLatin1Char('=') + edit->text();
+        }
+        return out;
+    }
+
+    QList<core::RecordingDialogService::Box> boxesOf(core::BoxKind kind) const
+    {
+        QList<core::RecordingDialogService::Box> out;
+        for (const auto& b : boxes.boxes()) {
+            if (b.kind == kind)
+                out << b;
+        }
+        return out;
+    }
+
+    // The setting commands the printer got ("setkey <id> = <hex value>", "setval <word> <value>", "do <word>").
+    QStringList settingCommands() const
+    {
+        EXPECT_TRUE(sim->waitIdle(3000));
+        QStringList out;
+        for (const sim::LoggedUnit& logged : sim->commands()) {
+            const sim::Unit& u = logged.unit;
+            if (u.verb == "setkey")
+                out << QStringLiteral("setkey %1 = %2").arg(u.keyId).arg(QString::fromLatin1(u.value.toHex()));
+            else if (u.verb == "setval" || u.verb == "do")
+                out << QString::fromLatin1(u.verb + ' ' + u.words.join(' '));
+        }
+        return out;
+    }
+
+    std::unique_ptr<sim::PrinterSimulator> sim;
+};
+
+// Rows the page shows for a model whose buzzer and reprint rows are not offered (qM5C): every other row.
+QStringList withoutUnofferedRows(const QStringList& rows)
+{
+    QStringList out;
+    for (const QString& r : rows) {
+        if (!r.startsWith(QStringLiteral("cmbBuzzerVolume=")) && !r.startsWith(QStringLiteral("cmbReprintAfterError=")))
+            out << r;
+    }
+    return out;
+}
+
+struct RoundTripCase {
+    const char* name;
+    int generation;
+    QStringList shown;  // the basic page after the read
+    QStringList writes; // the setting commands of the write that follows, in order
+};
+
+class ReadWriteRoundTrip : public ReadWriteWindowTest, public ::testing::WithParamInterface<RoundTripCase>
+{
+};
+
+TEST_P(ReadWriteRoundTrip, ReadFillsThePageAndWriteSendsItBackThenResets)
+{
+    const RoundTripCase& c = GetParam();
+    connectTo("qM5C", c.generation);
+    ASSERT_FALSE(ctl("btnSet")->isEnabled()); // nothing read yet
+
+    readAll();
+    EXPECT_EQ(withoutUnofferedRows(shown()), c.shown);
+    EXPECT_TRUE(boxesOf(core::BoxKind::Error).isEmpty()) << boxesOf(core::BoxKind::Error).value(0).text.toStdString();
+    EXPECT_TRUE(ctl("btnSet")->isEnabled());
+    EXPECT_TRUE(ctl("btnGet")->isEnabled());
+    EXPECT_TRUE(ctl("ComboBox5")->isEnabled()); // the long action has ended
+    EXPECT_TRUE(ctl("pnlReading")->isHidden());
+    EXPECT_EQ(ctl<QProgressBar>("pgbReading")->maximum(), 45);
+
+    sim->clearLog();
+    boxes.clear();
+    window->btnSetClick();
+    EXPECT_EQ(settingCommands(), c.writes);
+    const auto info = boxesOf(core::BoxKind::Info);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0].text, lang(QStringLiteral("1033"), "msgSSC") + QStringLiteral("\r\n") +
+                                lang(QStringLiteral("1033"), "msgSRP"));
+    EXPECT_TRUE(boxesOf(core::BoxKind::Error).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generations, ReadWriteRoundTrip,
+    ::testing::Values(
+        RoundTripCase{"numbered",
+                      1,
+                      {"cmbRibbon=ON", "cmbZPrintMode=Rotary cutter", "txtMaxiMumLen=300", "txtTearOff=-8",
+                       "cmbSensorSelect=Transmissive", "cmbZMediaPowerUp=Calibrate", "cmbZHeadClose=Feed",
+                       "cmbProtocol=ZPL", "cmbPrintSpeed=4", "txtDensity=10", "cmbPaperSensor=Black mark",
+                       "cmbHeatAdj=1"},
+                      // Dots go back as read (300 mm = 2400 dots at 203 dpi), the word value of the tear-off
+                      // as two's complement; the parameters are saved before the reset.
+                      {"setkey 313 = 01", "setkey 256 = 01", "setkey 262 = 01", "setkey 210 = 6009",
+                       "setkey 208 = f8ff", "setkey 209 = 02", "setkey 241 = 01", "setkey 312 = 01",
+                       "setkey 202 = 0400", "setkey 203 = 0a", "setval heat_adj 1", "setkey 206 = 01",
+                       "setkey 434 = 01", "do save_param_zone", "do reset_printer"}},
+        RoundTripCase{"text",
+                      2,
+                      {"cmbRibbon=OFF", "cmbZPrintMode=Peel off", "txtMaxiMumLen=250", "txtTearOff=-8",
+                       "cmbSensorSelect=Transmissive", "cmbZMediaPowerUp=Calibrate", "cmbZHeadClose=No action",
+                       "cmbProtocol=ZPL", "cmbPrintSpeed=4", "txtDensity=10", "cmbPaperSensor=Black mark",
+                       "cmbHeatAdj=1"},
+                      {"setval sw_ribbon off", "setval print_mode peel", "setval max_length 2000",
+                       "setval tear_off -8", "setval media_power_up calibration", "setval head_close none",
+                       "setval ppl zpl", "setval speed 4", "setval density 10", "setval heat_adj 1",
+                       "setval media_sensor black_mark", "setval sensor_select transmissive", "do reset_printer"}}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReadWriteWindowTest, AFailedRowIsListedInOneBoxKeepsItsControlAndIsNotWrittenBack)
+{
+    connectTo("qM5C", 1);
+    sim->withKeys([](sim::KeyStore& keys) { keys.setFault(KeyProtocol, {.silent = true}); });
+
+    readAll();
+    const auto errors = boxesOf(core::BoxKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    const ParamRow& protocol = BasicRowDef(BasicRow::Protocol);
+    // The label's caption, the read-error text, CR LF.
+    EXPECT_EQ(errors[0].text, core::langText(nameOf(protocol.captionKey)) +
+                                  core::langText(QStringLiteral("_Err_ReadData")) + QStringLiteral("\r\n"));
+    EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Command language")));
+    // The other rows were read; the failed one shows what it showed before (nothing).
+    const QStringList rows = shown();
+    EXPECT_TRUE(rows.contains(QStringLiteral("cmbRibbon=ON")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("txtDensity=10")));
+    EXPECT_TRUE(rows.contains(QStringLiteral("cmbProtocol="))) << rows.join(u',').toStdString();
+    EXPECT_TRUE(ctl("btnSet")->isEnabled());
+
+    // A row whose read failed is never written: nothing for it goes back to the printer.
+    sim->clearLog();
+    window->btnSetClick();
+    const QStringList writes = settingCommands();
+    EXPECT_TRUE(writes.contains(QStringLiteral("setkey 313 = 01")));
+    for (const QString& w : writes)
+        EXPECT_FALSE(w.startsWith(QStringLiteral("setkey 312 "))) << w.toStdString();
+}
+
+TEST_F(ReadWriteWindowTest, AValueThatFailsTheChecksStopsTheWriteBeforeAnythingIsSent)
+{
+    connectTo("qM5C", 1);
+    readAll();
+    ASSERT_TRUE(boxes.boxes().isEmpty());
+    sim->clearLog();
+    const int connections = sim->connectionsAccepted();
+
+    ctl<QLineEdit>("txtDensity")->setText(QStringLiteral("31")); // ZPL allows 0 to 30
+    window->btnSetClick();
+    const auto info = boxesOf(core::BoxKind::Info);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0].text, ValidationMessage(ValidationFailure{.check = ValidationCheck::DensityRange,
+                                                                .field = QStringLiteral("txtDensity"),
+                                                                .messageKey = QStringLiteral("Lang_Density_Range"),
+                                                                .args = {QStringLiteral("0"), QStringLiteral("30")}}));
+    EXPECT_TRUE(sim->waitIdle(3000));
+    EXPECT_TRUE(sim->commands().isEmpty());
+    EXPECT_EQ(sim->connectionsAccepted(), connections); // the port was not even opened
+}
+
+TEST_F(ReadWriteWindowTest, ATearOffThatIsNotANumberIsRefusedByNameAndNothingIsSent)
+{
+    connectTo("qM5C", 1);
+    readAll();
+    sim->clearLog();
+    boxes.clear();
+    auto* tearOff = ctl<QLineEdit>("txtTearOff");
+    tearOff->setText(QStringLiteral("-8x"));
+    emit tearOff->textEdited(tearOff->text()); // typed by the user
+    window->btnSetClick();
+    const auto info = boxesOf(core::BoxKind::Info);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_TRUE(info[0].text.startsWith(lang(QStringLiteral("1033"), BasicRowDef(BasicRow::TearOff).captionKey.data())))
+        << info[0].text.toStdString();
+    EXPECT_TRUE(sim->waitIdle(3000));
+    EXPECT_TRUE(settingCommands().isEmpty());
+}
+
+TEST_F(ReadWriteWindowTest, ClosingTheWindowDuringAReadStopsAndJoinsTheReadingThread)
+{
+    connectTo("qM5C", 1);
+    // Every numbered reply comes late, so the read is still running when the window closes.
+    sim->withKeys([](sim::KeyStore& keys) {
+        for (const ParamRow& row : kBasicPageRows)
+            keys.setFault(row.key, {.delayMs = 300});
+    });
+    window->btnGetClick();
+    ASSERT_TRUE(window->IsReading());
+    QElapsedTimer timer;
+    timer.start();
+    window->close();
+    EXPECT_FALSE(window->IsReading());
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_TRUE(ctl("pnlReading")->isHidden());
+    EXPECT_TRUE(boxesOf(core::BoxKind::Error).isEmpty()); // a stopped read reports nothing
+}
+
+} // namespace
