@@ -142,8 +142,8 @@ struct ParsedPort {
 // Parses a port string (UTF-8). The kind is matched without case; blanks around each field are trimmed.
 ParsedPort parsePortString(std::string_view text);
 
-// The terminal settings a serial port gets: `current` in raw mode with the spec's speed, data bits,
-// parity, stop bits and flow control; reads never block (VMIN = VTIME = 0).
+// The terminal settings a serial port gets: `current` in raw mode with the speed, data bits, parity,
+// stop bits and flow control of `spec`; reads never block (VMIN = VTIME = 0).
 termios serialTermios(const PortSpec& spec, const termios& current);
 
 }  // namespace printer_link
