@@ -502,6 +502,9 @@ void TfrmSetTool::StopWorkers()
         StartUpTimer->stop();
     if (DplPageTimer)
         DplPageTimer->stop();
+    // The settings reader is stopped and joined; a running download sends nothing more.
+    StopReading();
+    CancelRunningDownload();
     // The font-library, OTA and firmware workers stop cooperatively and are joined here once their
     // frames exist; none of them runs before.
 }

@@ -63,6 +63,8 @@ public:
     // Stops and joins the worker threads of the frames and of the window (idempotent). Runs when the
     // window closes, from the shutdown's first step, and before the window's objects are freed.
     void StopWorkers();
+    // Stops a running file or font download (nothing more is sent) and gives the transfer state back.
+    void CancelRunningDownload();
     // The destruction steps in order; the first failing step ends it and is reported with its tag
     // ("ERRNO:20200718_211001," ...). Returns the tagged message, empty when all went well.
     QString FreeFormObjects();

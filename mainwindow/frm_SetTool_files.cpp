@@ -308,6 +308,19 @@ void TfrmSetTool::EndDownload(bool fonts)
     }
 }
 
+void TfrmSetTool::CancelRunningDownload()
+{
+    if (!downloadPages_ || !downloadPages_->session)
+        return;
+    DownloadPages& d = *downloadPages_;
+    if (d.session->running()) {
+        d.session->cancel();
+        qCInfo(lcFilesPage) << "download stopped: the window closes";
+    }
+    d.session.reset();
+    EndDownload(d.fonts);
+}
+
 void TfrmSetTool::btnDLFileClick(QAbstractButton* sender)
 {
     try {
