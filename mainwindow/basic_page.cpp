@@ -604,6 +604,20 @@ BasicPageState::BasicPageState()
     aliases.Setup(0);
 }
 
+void BasicPageState::FillLists(TZumoVarLists& lists, int generation)
+{
+    lists.FillRibbonList(lists.RibbonList);
+    lists.FillZPrintModeList(lists.ZPrintModeList);
+    lists.FillSensorSelectList(lists.SensorSelectList, option_lists::ModelMode);
+    lists.FillZMediaPowerUpList(lists.ZMediaPowerUpList);
+    lists.FillZHeadCloseList(lists.ZHeadCloseList);
+    lists.FillProtocolList(lists.ProtocolList);
+    lists.FillPaperSensorList(lists.PaperSensorList, option_lists::ModelMode);
+    lists.FillReprintAfterErrorList(lists.ReprintAfterErrorList,
+                                    generation == 1 ? option_lists::ModelMode : option_lists::LanguageMode);
+    lists.BuildPrintModeArrays();
+}
+
 BasicPageState BasicPageState::Current(const TZumoVarLists& lists)
 {
     BasicPageState s;

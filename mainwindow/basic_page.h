@@ -71,6 +71,9 @@ struct BasicPageState {
     // print-mode arrays of `lists`, and the combo items taken from those lists (FillItemsFromLists).
     // The window then replaces `items` with what its combos really hold. UI thread.
     static BasicPageState Current(const TZumoVarLists& lists);
+    // Fills the option lists and print-mode arrays of `lists` that the basic page uses, for the
+    // protocol generation `generation`.
+    static void FillLists(TZumoVarLists& lists, int generation);
     // Captions of the rows from the language (core::langText of each row's caption key).
     void LoadCaptions();
     // Items of the combo rows whose items are their option list's captions: every option-list row, the

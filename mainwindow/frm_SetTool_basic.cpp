@@ -135,16 +135,7 @@ BasicPageState BasicPageStateOf(TfrmSetTool& window)
     if (ZumoVar == nullptr)
         return BasicPageState{};
     TZumoVar& z = *ZumoVar;
-    z.FillRibbonList(z.RibbonList);
-    z.FillZPrintModeList(z.ZPrintModeList);
-    z.FillSensorSelectList(z.SensorSelectList, option_lists::ModelMode);
-    z.FillZMediaPowerUpList(z.ZMediaPowerUpList);
-    z.FillZHeadCloseList(z.ZHeadCloseList);
-    z.FillProtocolList(z.ProtocolList);
-    z.FillPaperSensorList(z.PaperSensorList, option_lists::ModelMode);
-    z.FillReprintAfterErrorList(z.ReprintAfterErrorList,
-                                ProtocolGeneration == 1 ? option_lists::ModelMode : option_lists::LanguageMode);
-    z.BuildPrintModeArrays();
+    BasicPageState::FillLists(z, ProtocolGeneration);
     BasicPageState state = BasicPageState::Current(z);
 
     for (int i = 0; i < kBasicRowCount; ++i) {

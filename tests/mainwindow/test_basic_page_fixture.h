@@ -75,16 +75,7 @@ inline BasicPageState stateFor(const QString& model, int generation, const QSet<
     lists.inputs.altCmdSet = altCmdSet;
     lists.inputs.languageId = QStringLiteral("1033");
     lists.inputs.feature = [features](const QString& id) { return features.contains(id); };
-    lists.FillRibbonList(lists.RibbonList);
-    lists.FillZPrintModeList(lists.ZPrintModeList);
-    lists.FillSensorSelectList(lists.SensorSelectList, option_lists::ModelMode);
-    lists.FillZMediaPowerUpList(lists.ZMediaPowerUpList);
-    lists.FillZHeadCloseList(lists.ZHeadCloseList);
-    lists.FillProtocolList(lists.ProtocolList);
-    lists.FillPaperSensorList(lists.PaperSensorList, option_lists::ModelMode);
-    lists.FillReprintAfterErrorList(lists.ReprintAfterErrorList,
-                                    generation == 1 ? option_lists::ModelMode : option_lists::LanguageMode);
-    lists.BuildPrintModeArrays();
+    BasicPageState::FillLists(lists, generation);
     BasicPageState s = BasicPageState::Current(lists);
     s.items[std::size_t(BasicRow::PrintSpeed)] = {"2", "3", "4", "5"};
     for (int i = 1; i <= 4; ++i)
