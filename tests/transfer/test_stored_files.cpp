@@ -1,5 +1,6 @@
 // Tests of the stored pictures, templates and automatic templates: list parsing, name checks, command bytes and step plans.
 #include "bytes_assert.h"
+#include "stored_test_helpers.h"
 
 #include "core/mdlGlobal.h"
 #include "printer/PrinterNumKey_CMD_Key.h"
@@ -16,22 +17,9 @@ namespace {
 using transfer_test::hex;
 using transfer_test::sameBytes;
 
-const QByteArray kPrefix("\x1b\x1c& V1 ", 7);
-
-// A context of the given generation and model with exactly the listed features.
-StoredFilesContext context(int generation, const char* model = "qM5C", QSet<QString> features = {})
-{
-    StoredFilesContext c;
-    c.in.generation = generation;
-    c.in.model = QLatin1String(model);
-    c.in.feature = [features](const QString& id) { return features.contains(id); };
-    return c;
-}
-
-ListReply reply(QByteArray bytes, bool cutOff = false)
-{
-    return ListReply{.bytes = std::move(bytes), .cutOff = cutOff};
-}
+using transfer_test::context;
+using transfer_test::kPrefix;
+using transfer_test::reply;
 
 QStringList printerNames(const StoredListResult& r)
 {

@@ -1,5 +1,6 @@
 // Tests of the fonts stored on the printer: list parsing with storages, delete commands and replies, font file names, and the test label's bytes.
 #include "bytes_assert.h"
+#include "stored_test_helpers.h"
 
 #include "printer/mdlConst_Ftn.h"
 #include "transfer/stored_fonts.h"
@@ -12,21 +13,9 @@ namespace {
 
 using transfer_test::sameBytes;
 
-const QByteArray kPrefix("\x1b\x1c& V1 ", 7);
-
-StoredFilesContext context(int generation, const char* model = "qM5C", QSet<QString> features = {})
-{
-    StoredFilesContext c;
-    c.in.generation = generation;
-    c.in.model = QLatin1String(model);
-    c.in.feature = [features](const QString& id) { return features.contains(id); };
-    return c;
-}
-
-ListReply reply(QByteArray bytes, bool cutOff = false)
-{
-    return ListReply{.bytes = std::move(bytes), .cutOff = cutOff};
-}
+using transfer_test::context;
+using transfer_test::kPrefix;
+using transfer_test::reply;
 
 // One row as "<storage>|<name>|<printer name>", with "!" at the end when it cannot be deleted.
 QStringList rows(const FontListResult& r)
