@@ -417,6 +417,8 @@ std::int64_t idBaseNow()
 TEST(TimeBasedRandomId, FollowsTheClockAndNeverRepeats)
 {
     const std::int64_t before = idBaseNow();
+    // Ids of earlier calls in this process (a repeated test run) may already lie above the clock.
+    const std::int64_t carried = TimeBasedRandomId();
     QSet<std::int64_t> seen;
     std::int64_t previous = 0;
     const int n = 5000;
@@ -432,7 +434,8 @@ TEST(TimeBasedRandomId, FollowsTheClockAndNeverRepeats)
     const std::int64_t after = idBaseNow();
     const std::int64_t first = *std::min_element(seen.begin(), seen.end());
     EXPECT_GE(first, before);
-    EXPECT_LE(previous, after + 999998 + n);
+    EXPECT_GT(first, carried);
+    EXPECT_LE(previous, std::max(after + 999998, carried) + n);
 }
 
 // ---- Files ----
