@@ -4,6 +4,8 @@
 #include "core/debug_log.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
+#include "core/text_provider.h"
+#include "mainwindow/page_adaptation.h"
 #include "printer/PrinterCMD.h"
 #include "printer/PrinterNumKey_CMD_Key.h"
 #include "printer/mdlConstVar.h"
@@ -597,35 +599,88 @@ void PlanRow(const RowWrite& w)
 
 } // namespace
 
-// ---- State ----
-
 BasicPageState::BasicPageState()
 {
     aliases.Setup(0);
 }
 
+// ---- Items ----
+
+QStringList HeatAdjItems()
+{
+    QStringList items;
+    for (int n = kHeatAdjFirst; n <= kHeatAdjLast; ++n)
+        items << QString::number(n);
+    return items;
+}
+
+QStringList BuzzerVolumeItems()
+{
+    // Off, then the three volumes.
+    static constexpr const char* kKeys[] = {"cmbBuzzerVolume1", "cmbBuzzerVolume2", "cmbBuzzerVolume3",
+                                            "cmbBuzzerVolume4"};
+    QStringList items;
+    for (const char* key : kKeys)
+        items << core::langText(QLatin1String(key));
+    return items;
+}
+
+QStringList FillBasicRowList(TZumoVarLists& lists, BasicRow row, int generation, int sensorMode)
+{
+    switch (row) {
+    case BasicRow::Ribbon:
+        lists.FillRibbonList(lists.RibbonList);
+        return lists.RibbonList.captions();
+    case BasicRow::ZPrintMode:
+        // Numbered printers choose among the numbered modes; text-command printers among their words.
+        lists.FillZPrintModeList(lists.ZPrintModeList);
+        return lists.UsesNumberedValues() ? lists.ZPrintModeList.captions() : lists.PrintModeCaptions;
+    case BasicRow::SensorSelect:
+        lists.FillSensorSelectList(lists.SensorSelectList, sensorMode);
+        return lists.SensorSelectList.captions();
+    case BasicRow::ZMediaPowerUp:
+        lists.FillZMediaPowerUpList(lists.ZMediaPowerUpList);
+        return lists.ZMediaPowerUpList.captions();
+    case BasicRow::ZHeadClose:
+        lists.FillZHeadCloseList(lists.ZHeadCloseList);
+        return lists.ZHeadCloseList.captions();
+    case BasicRow::Protocol:
+        lists.FillProtocolList(lists.ProtocolList);
+        return lists.ProtocolList.captions();
+    case BasicRow::PaperSensor:
+        lists.FillPaperSensorList(lists.PaperSensorList, sensorMode);
+        return lists.PaperSensorList.captions();
+    case BasicRow::ReprintAfterError:
+        // Generation-1 printers take the numbers 1 and 0, the others the words on and off.
+        lists.FillReprintAfterErrorList(lists.ReprintAfterErrorList,
+                                        generation == 1 ? option_lists::ModelMode : option_lists::LanguageMode);
+        return lists.ReprintAfterErrorList.captions();
+    case BasicRow::BuzzerVolume:
+        return BuzzerVolumeItems();
+    case BasicRow::HeatAdj:
+        return HeatAdjItems();
+    case BasicRow::MaxiMumLen:
+    case BasicRow::TearOff:
+    case BasicRow::PrintSpeed:
+    case BasicRow::Density:
+        break;
+    }
+    return {};
+}
+
+// ---- State ----
+
 void BasicPageState::FillLists(TZumoVarLists& lists, int generation)
 {
-    lists.FillRibbonList(lists.RibbonList);
-    lists.FillZPrintModeList(lists.ZPrintModeList);
-    lists.FillSensorSelectList(lists.SensorSelectList, option_lists::ModelMode);
-    lists.FillZMediaPowerUpList(lists.ZMediaPowerUpList);
-    lists.FillZHeadCloseList(lists.ZHeadCloseList);
-    lists.FillProtocolList(lists.ProtocolList);
-    lists.FillPaperSensorList(lists.PaperSensorList, option_lists::ModelMode);
-    lists.FillReprintAfterErrorList(lists.ReprintAfterErrorList,
-                                    generation == 1 ? option_lists::ModelMode : option_lists::LanguageMode);
     lists.BuildPrintModeArrays();
+    for (int i = 0; i < kBasicRowCount; ++i)
+        (void)FillBasicRowList(lists, BasicRow(i), generation);
 }
 
 BasicPageState BasicPageState::Current(const TZumoVarLists& lists)
 {
     BasicPageState s;
-    const OptionListInputs in = lists.ListInputs();
-    s.ctx.generation = ProtocolGeneration.load();
-    s.ctx.model = in.model;
-    s.ctx.altCmdSet = AltCmdSet.load();
-    s.ctx.feature = [in](const QString& id) { return in.HasFeature(id); };
+    s.ctx = CurrentRowContext(lists);
     s.zone = ParamZone;
     s.units = CurrentUnitContext();
     s.units.passThrough = s.ctx.HasFeature(FTNNo_ZdzccdType1);
@@ -664,6 +719,8 @@ void BasicPageState::FillItemsFromLists()
             items[std::size_t(i)] = list->captions();
         }
     }
+    items[std::size_t(BasicRow::BuzzerVolume)] = BuzzerVolumeItems();
+    items[std::size_t(BasicRow::HeatAdj)] = HeatAdjItems();
 }
 
 const OptionList* BasicPageState::ListOf(RowOptions options) const

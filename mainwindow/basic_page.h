@@ -36,6 +36,27 @@ struct BasicPageValues {
     const BasicRowValue& operator[](BasicRow row) const { return rows[std::size_t(row)]; }
 };
 
+// ---- The items of the page's combos ----
+
+// The heat-table adjustments offered by cmbHeatAdj, as decimal texts: every whole number from the first to
+// the last. The printer takes and reports the item's text ("heat_adj"), so the reply selects by text.
+inline constexpr int kHeatAdjFirst = -10;
+inline constexpr int kHeatAdjLast = 10;
+QStringList HeatAdjItems();
+// The four items of cmbBuzzerVolume in the current language (keys "cmbBuzzerVolume1" to
+// "cmbBuzzerVolume4"): item 0 is off, items 1 to 3 the volumes, so the item index is the printer's value.
+QStringList BuzzerVolumeItems();
+
+// Fills, in `lists`, the option list behind one combo row of the page by the model application's rule and
+// returns the combo's items: the list's captions, and for the print mode of text-command printers the
+// print-mode captions (BuildPrintModeArrays must have run). `generation` picks the reprint list (its
+// numbered form on generation 1); `sensorMode` is option_lists::ModelMode when a model is applied and
+// LanguageMode when the language is. The buzzer and heat-adjustment rows give their fixed items; the
+// speed row (PrintSpeedItems) and the edits give no items and change nothing.
+// The window's combos and the reader's and writer's caption-to-value mapping both come from here.
+QStringList FillBasicRowList(TZumoVarLists& lists, BasicRow row, int generation,
+                             int sensorMode = option_lists::ModelMode);
+
 // Everything the reader and the writer depend on, gathered on the UI thread before a read or write
 // (Current), so that the reading thread touches no widget and no shared list.
 struct BasicPageState {
@@ -71,14 +92,15 @@ struct BasicPageState {
     // print-mode arrays of `lists`, and the combo items taken from those lists (FillItemsFromLists).
     // The window then replaces `items` with what its combos really hold. UI thread.
     static BasicPageState Current(const TZumoVarLists& lists);
-    // Fills the option lists and print-mode arrays of `lists` that the basic page uses, for the
-    // protocol generation `generation`.
+    // Fills the print-mode arrays and every option list of `lists` that the basic page uses, for the
+    // protocol generation `generation`, as the model application does (FillBasicRowList of each row).
     static void FillLists(TZumoVarLists& lists, int generation);
     // Captions of the rows from the language (core::langText of each row's caption key).
     void LoadCaptions();
-    // Items of the combo rows whose items are their option list's captions: every option-list row, the
-    // ribbon and the command language, and the print mode (ZPrintModeList when values go by number,
-    // else the print-mode captions). Speed, buzzer and heat adjustment keep what they hold.
+    // Items of the combo rows: the option list's captions of every option-list row, the ribbon and the
+    // command language, the print mode (ZPrintModeList when values go by number, else the print-mode
+    // captions), the buzzer volumes and the heat adjustments. The speeds keep what they hold (they
+    // depend on the resolution, PrintSpeedItems).
     void FillItemsFromLists();
 
     const OptionList* ListOf(RowOptions options) const;

@@ -9,7 +9,6 @@
 #include "core/mdlGlobalFunc.h"
 #include "core/mdlGlobalVar.h"
 #include "core/mdlOemClass.h"
-#include "mainwindow/key_filters.h"
 #include "mainwindow/mdlMainTexts.h"
 #include "mainwindow/startup_connect.h"
 #include "platform/folders.h"
@@ -30,7 +29,6 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -144,8 +142,9 @@ void TfrmSetTool::InitFormObjects()
     // 5. Frames of the settings pages.
     CreateIntelligentVarFrames();
     CreateRfidTestFrame();
-    // 6. Lock list, option lists.
+    // 6. Lock list, read/write flag list, option lists.
     UlkIFaceList.ClearLockList();
+    RegisterRwFlags();
     for (QStringList& list : SettingLists)
         list.clear();
     // 7. Read/write flags: hidden (all shown in debug mode, the MAC flag in factory mode), all ticked but
@@ -153,12 +152,7 @@ void TfrmSetTool::InitFormObjects()
     if (auto* len = control(QStringLiteral("lblWPWDLen")))
         len->hide();
     const bool factory = ZumoVar != nullptr ? ZumoVar->FactoryMode == 1 : FactoryMode == 1;
-    const QList<QCheckBox*> rwFlags = findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^chkRwFlag_")));
-    for (QCheckBox* flag : rwFlags) {
-        const bool mac = flag->objectName() == QLatin1String("chkRwFlag_EthMacAddr");
-        flag->setVisible(debugMode() || (mac && factory));
-        flag->setChecked(!mac);
-    }
+    ApplyRwFlagStartState();
     // 8. Buttons of factory mode.
     if (auto* rfid = control(QStringLiteral("btnRfidTest")); rfid != nullptr) {
         if (auto* calibrate = control(QStringLiteral("btnCalibrateSensor")))
@@ -225,19 +219,14 @@ void TfrmSetTool::InitFormObjects()
             sample->setPlainText(QStringLiteral("测试打印 Тестовая печать 0123456789"));
     }
     ConnectControls();
+    ConnectUnitsAndFlags();
     // The window's objects exist: model changes are applied from now on.
     ModelApplyEnabled = 1;
 }
 
 void TfrmSetTool::InitKeyFilters()
 {
-    InstallKeyFilter(control(QStringLiteral("txtTearOff")), KeyFilterKind::SignedNumber);
-    InstallKeyFilter(control(QStringLiteral("txtZLabelTop")), KeyFilterKind::UnsignedNumber);
-    InstallKeyFilter(control(QStringLiteral("txtWIP4")), KeyFilterKind::UnsignedNumber);
-    InstallKeyFilter(control(QStringLiteral("txt2HorizontalOffset")), KeyFilterKind::SignedNumber);
-    InstallKeyFilter(control(QStringLiteral("txt2VerticalOffset")), KeyFilterKind::SignedNumber);
-    InstallKeyFilter(control(QStringLiteral("txtWPWD")), KeyFilterKind::PrintableAscii);
-    InstallKeyFilter(control(QStringLiteral("txtWName")), KeyFilterKind::WifiName);
+    AssignKeyFilters();
 }
 
 void TfrmSetTool::CreateIntelligentVarFrames()
@@ -308,8 +297,10 @@ void TfrmSetTool::StartUpSettings()
     if (!AppDir.endsWith(u'/'))
         AppDir += u'/';
     LanguageDir = AppDir;
-    ConvertBmpFile = AppDir + QStringLiteral("CBT.bmp");
-    ConvertPngFile = AppDir + QStringLiteral("CBT.png");
+    // Written by the picture download: beside the program when that folder is writable, else in the
+    // user's data folder.
+    ConvertBmpFile = platform::besideProgramPath(QStringLiteral("CBT.bmp"));
+    ConvertPngFile = platform::besideProgramPath(QStringLiteral("CBT.png"));
     // 2. Edition settings, language, common texts.
     if (GlobalVar != nullptr) {
         std::uint8_t done = 0;
@@ -543,6 +534,7 @@ QString TfrmSetTool::FreeFormObjects()
         freedSteps_ << QStringLiteral("FreeIntelligentVarFrames");
         UlkIFaceList.ClearLockList();
         longActionLocks_.ClearLockList();
+        RwFlagList.ClearRwFlags();
         freedSteps_ << QStringLiteral("ClearLockList");
         FreeRfidTestFrame();
         freedSteps_ << QStringLiteral("FreeRfidTestFrame");

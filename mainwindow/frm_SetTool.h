@@ -1,6 +1,7 @@
 // The utility's main window: printer panel, tool-bar pages, settings tabs, language and life cycle.
 #pragma once
 
+#include "mainwindow/rw_flags.h"
 #include "mainwindow/set_tool_view.h"
 #include "mainwindow/ui_lock_list.h"
 #include "mainwindow/window_values.h"
@@ -32,6 +33,10 @@ class QStackedWidget;
 class TDevData;
 class TInstallThread;
 struct BasicPageValues;
+struct BasicPageState;
+struct BasicReadResult;
+struct PageReadIo;
+struct ReadAllHooks;
 
 class TfrmSetTool : public QMainWindow, public SetToolView
 {
@@ -128,18 +133,89 @@ public:
     // Selects the first ComboBox5 entry showing the display name; the selection stays when none does.
     void SelectPrtModel(const QString& displayName);
 
+    // ---- Units, key filters and read/write flags (frm_SetTool_units.cpp) ----
+    // Binds the key filters and exit clamps to every listed edit the window has; edits already bound are
+    // left alone, so a page built later may run it again.
+    void AssignKeyFilters();
+    // Unit switch (OnClick of rdoMM and rdoInch, also when the parameter-file loader selects one): the
+    // shown lengths are converted into the new unit, MeasureUnitText follows, and the unit labels take
+    // the caption of the selected button. Selecting the unit already in use only relabels.
+    void rdoMMClick();
+    void rdoInchClick();
+    // Registers the window's read/write check boxes in their fixed list order (an earlier list is
+    // cleared first, so a page built later may run it again).
+    void RegisterRwFlags();
+    // The boxes' state at construction: hidden (all shown in debug mode, the Ethernet MAC box in factory
+    // mode), all ticked but the Ethernet MAC box.
+    void ApplyRwFlagStartState();
+    // Developer menu: tick or untick every read/write flag.
+    void mitemRwFlagSelAllToYClick();
+    void mitemRwFlagSelAllToNClick();
+
     // ---- Steps filled by the pages of later work (file, font and settings pages) ----
     bool GetSpace();
     void EnsureFileTypeSelected(bool apply);
     void SelectDefaultFontStorage();
     void FillFileTypeList();
     void ShowTestOtherTab();
+    // Font storage list cmbFontID for the model (the second storage only with feature
+    // "FTNNo_DownloadFonts_0_RE1"), then SelectDefaultFontStorage (frm_SetTool_pages.cpp).
+    void FillFontStorageCombo();
+    // The storage captions of the fonts page (language keys "cmbLakeBoart1", "cmbLakeBoart2").
+    QString StorageCaption1() const;
+    QString StorageCaption2() const;
+    // edtlbl_CharSet's caption and cmbCharSet from the character-set list (kept in CharSetList); the
+    // selected caption stays when the new list still holds it (frm_SetTool_fonts.cpp).
+    void FillCharSetCombo();
+    // Selects the double-byte entry of cmbCharSet with feature "FTNNo_DownloadFonts_0_PrtTestTxtCi1",
+    // else the UTF-8 entry.
+    void SelectModelCharSet();
+
+    // ---- Option lists of the settings pages and the basic page's own handlers (frm_SetTool_lists.cpp).
+    // Every fill keeps a combo's selected caption when the new items still hold it; a basic-page row
+    // whose selection a fill loses is no longer written. ----
+    // cmbPrintSpeed for the model and PrinterDpiText (PrintSpeedItems).
+    void FillPrintSpeedList();
+    // cmbZPrintMode and cmbProtocol (the lists of the pages this window has).
+    void FillSettingLists();
+    // cmbPaperSensor / cmbSensorSelect from their lists; mode 2 when a model is applied, 1 for the language.
+    void FillPaperSensorCombo(int mode);
+    void FillSensorSelectCombo(int mode);
+    void FillZMediaPowerUpCombo();
+    void FillZHeadCloseCombo();
+    // cmbReprintAfterError: the numbered list on generation-1 printers, else the word list.
+    void FillReprintAfterErrorCombo();
+    void FillRibbonCombo();
+    // cmbBuzzerVolume (language texts) and cmbHeatAdj (fixed adjustments).
+    void FillFixedBasicItems();
+    // The refill of the language application (paper and sensor lists in mode 1).
+    void FillListsForLanguage();
+    // Every basic-page list as the model application fills it, the speeds included; changes nothing
+    // unless the model, the generation or the resolution changed since. Runs before a read or write.
+    void RefreshBasicPageLists();
+    // Change of the paper type (user choice, and after a read with AutoSensorSelect 0): enables the
+    // head-close and power-up actions and may choose the sensor.
+    void cmbPaperSensorChange();
+    // Change of the command language by the user: UpdateDensityRange.
+    void cmbProtocolChange();
+    // TZumoVar.DensityMin/DensityMax and Label7 from the text of cmbProtocol.
+    void UpdateDensityRange();
 
     // ---- Reading and writing all settings (frm_SetTool_read.cpp, frm_SetTool_write.cpp) ----
     // btnGet: applies the model, opens the port, checks the generation and starts the reading thread.
     void btnGetClick();
-    // btnSet: checks the inputs, then writes every ticked row, saves the parameters and resets the printer.
+    // btnSet: WriteAllSettings, never throwing.
     void btnSetClick();
+    // Checks the inputs, then writes every ticked row, saves the parameters and resets the printer (UI thread).
+    void WriteAllSettings();
+    // The input checks before a write: true when all passed; else the first failure's message is shown.
+    // Trims the Bluetooth PIN and the Wi-Fi password in their edits.
+    bool ValidateSettings();
+    // The basic page's reader, run on the reading thread: reads the rows through `io` into `result` (the
+    // page as `shown`, with every row read replaced), counts and lists failures in `io`. Touches no widget
+    // and no member of the window; `state` was taken on the UI thread. True when every row attempted was read.
+    static bool ReadParaBasic(const BasicPageState& state, const BasicPageValues& shown, PageReadIo& io,
+                              BasicReadResult& result);
     // True while the reading thread runs.
     bool IsReading() const;
     // Stops a running read and joins its thread (its results are dropped). Idempotent.
@@ -162,6 +238,17 @@ public:
     void GetAllFonts();
     void btnTestFontClick();
     void Button2Click();
+    // Change events of the user's choices on the two pages.
+    void cmbFileTypeChange();
+    void cmbPPLChange();
+    void lvFontsClick();
+    // One tick of timDFU: one block or packet, and the finishing actions after the last one.
+    void DownloadFile();
+    // The template and automatic-template actions of the files page (selected row of their lists).
+    void DeleteSelectedTemplate();
+    void DeleteAllTemplates();
+    void PrintAutoTemplate();
+    void DeleteAutoTemplate();
 
     // ---- SetToolView: what the model application and the start-up connection reach ----
     QString selectedModelText() const override;
@@ -201,11 +288,13 @@ public:
     QList<QPointer<QWidget>> IntelligentVarFrames; // five, numbered 1 to 5
     QPointer<QWidget> RfidTestFrame;
     TUlkIFaceList UlkIFaceList;
+    TRwFlagList RwFlagList; // the read/write check boxes, in their fixed order
     // Option lists of the settings pages; the first holds the code-page list.
     std::array<QStringList, 4> SettingLists;
     int FileTypeImageIndex = 0;
     int FileTypeTemplateIndex = 1;
     int FileTypeAutoTmpIndex = 2;
+    OptionList CharSetList; // the character-set list of cmbCharSet (double-byte "0", UTF-8 "1")
     TWindowValues WindowValues;
     // The process-wide free printer memory (FreeCapacity of transfer/transfer_state.h) seen from the
     // window: reading gives the bytes (-1 while unknown), writing sets the process-wide value.
@@ -218,6 +307,15 @@ public:
     QString AppTitle;              // the application title of the edition or the language file
     // Basic settings page as last read, loaded or edited (valid rows may be written); see basic_page.h.
     std::shared_ptr<BasicPageValues> BasicValues;
+    // 1: choosing a paper type also chooses the sensor; 0 only while a read's paper type is shown.
+    std::uint8_t AutoSensorSelect = 1;
+    // Print mode and its option flag as last read from a numbered-parameter printer (KeyPrintMode,
+    // KeyPrintModeOption).
+    std::uint8_t PrintModeNumber = 0;
+    std::uint8_t PrintModeOption = 0;
+    // What the reading thread calls besides the global port (page readers of later pages, the port
+    // opening); null or empty entries take the defaults. Tests put fakes here.
+    std::shared_ptr<ReadAllHooks> ReadHooks;
 
     // Language state.
     QStringList LanguageIds;            // one id per cbbLanguageList entry
@@ -257,13 +355,19 @@ private:
     void BuildStoredFileLists(QWidget* page, const QList<QLayout*>& columns);
     void ConnectDownloadPages();
     CapacityReading QuerySpaceOnPort(int generation);
-    CapacityReading ShowCapacity(const CapacityReading& reading);
+    // Shows a capacity reading on both pages and the tool bar; false (with the message of an unreadable
+    // reply) when the figures cannot be shown.
+    bool ShowCapacity(const CapacityReading& reading);
     void ShowDownloadProgress(bool fonts, bool visible);
     void EndDownload(bool fonts);
     void FinishDownload(DownloadType type);
     void RefreshStoredList(StoredKind kind, const StoredListResult& result);
     void ShowAutoformMode(AutoformMode mode);
     void RunStoredAction(StoredKind kind, QAbstractButton* sender);
+    void ListStoredFiles(StoredKind kind);
+    void PrintSelectedStoredFile(StoredKind kind);
+    void DeleteSelectedStoredFile(StoredKind kind, QAbstractButton* button);
+    void DeleteAllStoredFiles(StoredKind kind);
     void ConnectFontPage();
     void RefreshFontList(const FontListResult& result);
     struct DownloadPages;
@@ -291,6 +395,9 @@ private:
     void ApplyLanguageList();
     void ApplyLanguageIds();
     void ApplyUnitCaptions();
+    void ApplyUnitLabels();
+    void SwitchUnit(bool toInch);
+    void ConnectUnitsAndFlags();
     void ApplyControlCaptions();
     void ApplyKeptTexts();
     void ApplyScreenAndFontItems();

@@ -3,7 +3,6 @@
 #include "mainwindow/read_thread.h"
 
 #include "core/mdlGlobal.h"
-#include "core/text_provider.h"
 #include "mainwindow/units.h"
 #include "printer/mdlZumoVar.h"
 
@@ -47,6 +46,19 @@ QStringList itemsOf(const QComboBox* combo)
         items << combo->itemText(i);
     return items;
 }
+
+// TfrmSetTool.AutoSensorSelect is 0 while it lives and 1 again afterwards, also when a step throws.
+class AutoSensorSelectOff
+{
+public:
+    explicit AutoSensorSelectOff(TfrmSetTool& window) : window_(window) { window_.AutoSensorSelect = 0; }
+    ~AutoSensorSelectOff() { window_.AutoSensorSelect = 1; }
+    AutoSensorSelectOff(const AutoSensorSelectOff&) = delete;
+    AutoSensorSelectOff& operator=(const AutoSensorSelectOff&) = delete;
+
+private:
+    TfrmSetTool& window_;
+};
 
 // Stops and joins the reading thread when the window is about to close, before its close handler runs.
 class ReadStopOnClose final : public QObject
@@ -122,6 +134,14 @@ void TfrmSetTool::BuildBasicPage()
     addNote("Label13", BasicRow::PrintSpeed, QString());
     grid->setRowStretch(kBasicRowCount, 1);
 
+    // The user's own choices of paper type and command language; each after the row became writable.
+    if (auto* paper = control<QComboBox>(QStringLiteral("cmbPaperSensor")))
+        connect(paper, &QComboBox::activated, this, [this](int) { cmbPaperSensorChange(); });
+    if (auto* protocol = control<QComboBox>(QStringLiteral("cmbProtocol")))
+        connect(protocol, &QComboBox::activated, this, [this](int) { cmbProtocolChange(); });
+    // Items that do not depend on the model.
+    FillFixedBasicItems();
+
     if (auto* get = control<QAbstractButton>(QStringLiteral("btnGet")))
         connect(get, &QAbstractButton::clicked, this, [this] { btnGetClick(); });
     if (auto* set = control<QAbstractButton>(QStringLiteral("btnSet"))) {
@@ -134,31 +154,16 @@ BasicPageState BasicPageStateOf(TfrmSetTool& window)
 {
     if (ZumoVar == nullptr)
         return BasicPageState{};
-    TZumoVar& z = *ZumoVar;
-    BasicPageState::FillLists(z, ProtocolGeneration);
-    BasicPageState state = BasicPageState::Current(z);
-
+    // The lists as the model application filled them; refilled here only when the model, the generation
+    // or the resolution changed since (the speeds are refilled before every read), keeping the choices.
+    window.RefreshBasicPageLists();
+    BasicPageState state = BasicPageState::Current(*ZumoVar);
+    // The reader selects, and the writer sends, the items the combos really hold.
     for (int i = 0; i < kBasicRowCount; ++i) {
         const ParamRow& row = rowAt(i);
-        auto* combo = window.control<QComboBox>(nameOf(row.control));
-        if (combo == nullptr || row.kind != RowControl::Combo)
-            continue;
-        QStringList& items = state.items[std::size_t(i)];
-        if (BasicRow(i) == BasicRow::BuzzerVolume && combo->count() == 0) {
-            // Item 0 is "off", items 1 to 3 the volumes.
-            for (int n = 1; n <= 4; ++n) {
-                const QString itemKey = QStringLiteral("cmbBuzzerVolume%1").arg(n);
-                combo->addItem(core::langText(itemKey));
-            }
-        }
-        if (!items.isEmpty() && items != itemsOf(combo)) {
-            // The model's option list: keep the shown caption when the new list has it.
-            const QString shown = combo->currentText();
-            combo->clear();
-            combo->addItems(items);
-            combo->setCurrentIndex(combo->findText(shown));
-        }
-        items = itemsOf(combo);
+        const auto* combo = window.control<QComboBox>(nameOf(row.control));
+        if (combo != nullptr && row.kind == RowControl::Combo)
+            state.items[std::size_t(i)] = itemsOf(combo);
     }
     return state;
 }
@@ -205,18 +210,14 @@ void ShowBasicValues(TfrmSetTool& window, const BasicReadResult& result)
             edit->setText(read.text);
         kept = read;
         kept.valid = true;
-    }
-    if (result.protocolRead) {
-        // The density range follows the command language just read.
-        const auto* protocol = window.control<QComboBox>(QStringLiteral("cmbProtocol"));
-        const DensityRange range = DensityRangeForProtocol(protocol != nullptr ? protocol->currentText() : QString());
-        if (ZumoVar != nullptr) {
-            ZumoVar->DensityMin = range.min;
-            ZumoVar->DensityMax = range.max;
+        if (BasicRow(i) == BasicRow::PaperSensor && result.paperSensorRead) {
+            // The actions follow the paper type just read; the sensor read before it stays as read.
+            const AutoSensorSelectOff off(window);
+            window.cmbPaperSensorChange();
         }
-        if (auto* label = window.control<QLabel>(QStringLiteral("Label7")))
-            label->setText(range.label());
     }
+    if (result.protocolRead)
+        window.UpdateDensityRange(); // the density range follows the command language just read
     if (result.buzzerReadOk && ZumoVar != nullptr)
         ZumoVar->BuzzerReadOk = *result.buzzerReadOk;
 }

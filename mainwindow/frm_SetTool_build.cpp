@@ -275,11 +275,14 @@ QWidget* TfrmSetTool::BuildPrinterPanel()
     top->addWidget(model, 0, 1, 1, 3);
     top->addWidget(label(panel, "lblLanguage"), 1, 0);
     top->addWidget(combo(panel, "cbbLanguageList"), 1, 1, 1, 3);
-    // Unit of lengths.
-    top->addWidget(label(panel, "lblUnit"), 2, 0);
+    // Unit of lengths: hidden, millimetres are the unit in use (a parameter file may still select inches).
+    auto* unit = label(panel, "lblUnit");
+    top->addWidget(unit, 2, 0);
     auto* mm = make<QRadioButton>(panel, "rdoMM");
     auto* inch = make<QRadioButton>(panel, "rdoInch");
     mm->setChecked(true);
+    for (QWidget* w : {static_cast<QWidget*>(unit), static_cast<QWidget*>(mm), static_cast<QWidget*>(inch)})
+        w->hide();
     top->addWidget(mm, 2, 1);
     top->addWidget(inch, 2, 2);
     top->setColumnStretch(3, 1);
@@ -357,7 +360,14 @@ QWidget* TfrmSetTool::BuildConfigPage()
         QWidget* other = tab(tabs, "tabOtherA");
         auto* ov = new QVBoxLayout(other);
         ov->setContentsMargins(0, 0, 0, 0);
-        ov->addWidget(scrollBox(other, "sboxOtherA", nullptr));
+        QVBoxLayout* otherRows = nullptr;
+        ov->addWidget(scrollBox(other, "sboxOtherA", &otherRows));
+        // Character set of the fonts page's test label.
+        auto* charSet = new QHBoxLayout;
+        charSet->addWidget(readOnlyEdit(other, "edtlbl_CharSet"));
+        charSet->addWidget(combo(other, "cmbCharSet"), 1);
+        otherRows->addLayout(charSet);
+        otherRows->addStretch(1);
     }
     {
         QWidget* vars = tab(tabs, "tabIntelligentVar");
@@ -715,6 +725,8 @@ void TfrmSetTool::BuildMenus()
     action(test, "mitemDownCarbonBeltKey_2");
     action(test, "mitemDownFonts_2");
     action(test, "mitemPaperWidth");
+    action(test, "mitemRwFlagSelAllToY");
+    action(test, "mitemRwFlagSelAllToN");
 
     // System options and font library.
     auto* toolMenu = new QMenu(this);

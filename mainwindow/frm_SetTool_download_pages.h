@@ -17,12 +17,13 @@ struct TfrmSetTool::DownloadPages {
     bool fonts = false;                            // the running download is the fonts page's
     bool startingDownload = false;                 // inside the session's start: its space query may ask
     bool longAction = false;                       // BeginLongAction called for the running download
-    // The last listings: print and delete use the names at the same index as the list's row.
+    // The last listings: print and delete use the names at the same index as the list's row, so a list
+    // box and its names are always filled and cleared together.
     QList<StoredFileEntry> pictures;
-    QList<StoredFileEntry> templates;
-    QList<StoredFileEntry> autoTemplates;
+    QList<StoredFileEntry> TemplateNames;     // the names as the printer reported them
+    QList<StoredFileEntry> AutoTemplateNames; // by piece, or the whole reply as one entry
     QList<StoredFontEntry> fonts_;
-    QString printerPpl;                            // the command language word of the last space query
+    QString CurPrinterPpl;                         // the command language word of the last space query
     AutoformMode autoform = AutoformMode::Unknown; // the mode last read or set
 
     QList<StoredFileEntry>& entries(StoredKind kind);

@@ -3,16 +3,17 @@
 #include "mainwindow/frm_SetTool_download_pages.h"
 
 #include "core/dialog_service.h"
+#include "core/mdlConstLangVar.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
+#include "mainwindow/file_choice.h"
 #include "mainwindow/mdlMainTexts.h"
 #include "mainwindow/protocol_generation.h"
 #include "printer/PrinterCMD.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +57,18 @@ void showResultBox(DownloadResult result)
     if (key == nullptr)
         return;
     core::showErrorBox(textOrKey(DownloadResultTitleKey(result)), textOrKey(key));
+}
+
+const char* listNameOf(StoredKind kind)
+{
+    return kind == StoredKind::Picture ? "lsbImage" : kind == StoredKind::Template ? "lsbTemplate" : "lsbAutoTmp";
+}
+
+// The message of a space query whose reply cannot be shown: the breakdown word, the reason and a tag.
+void showCapacityFault(const QString& reason, const char* tag)
+{
+    const QString breakDown = ConstLangV != nullptr ? ConstLangV->Lang_Word_BreakDown : QString();
+    core::showInfoBox(MsgTitleMessage, breakDown + u' ' + reason + QLatin1String(tag));
 }
 
 } // namespace
@@ -152,15 +165,9 @@ void TfrmSetTool::ConnectDownloadPages()
     onPlainClick("Button2", &TfrmSetTool::Button2Click);
 
     if (auto* types = control<QComboBox>(QStringLiteral("cmbFileType")))
-        connect(types, &QComboBox::activated, this, [this] { ApplyFileType(); });
-    if (auto* ppl = control<QComboBox>(QStringLiteral("cmbPPL"))) {
-        connect(ppl, &QComboBox::activated, this, [this] {
-            for (const char* name : {"lsbImage", "lsbTemplate", "lsbAutoTmp"}) {
-                if (auto* list = control<QListWidget>(QLatin1String(name)))
-                    list->clear();
-            }
-        });
-    }
+        connect(types, &QComboBox::activated, this, [this] { cmbFileTypeChange(); });
+    if (auto* ppl = control<QComboBox>(QStringLiteral("cmbPPL")))
+        connect(ppl, &QComboBox::activated, this, [this] { cmbPPLChange(); });
     ConnectFontPage();
     for (const char* name : {"Label9", "ProgressBar2", "lblProgressInfo_F", "proDLFont"}) {
         if (auto* w = control(QLatin1String(name)))
@@ -184,6 +191,22 @@ void TfrmSetTool::ApplyFileType()
         path->clear();
 }
 
+void TfrmSetTool::cmbFileTypeChange()
+{
+    ApplyFileType();
+}
+
+void TfrmSetTool::cmbPPLChange()
+{
+    // The names of the lists were listed for the command set shown before: lists and names go together.
+    DownloadPages& d = downloadPages();
+    for (const StoredKind kind : {StoredKind::Picture, StoredKind::Template, StoredKind::AutoTemplate}) {
+        d.entries(kind).clear();
+        if (auto* list = control<QListWidget>(QLatin1String(listNameOf(kind))))
+            list->clear();
+    }
+}
+
 void TfrmSetTool::Button7Click()
 {
     const auto* types = control<QComboBox>(QStringLiteral("cmbFileType"));
@@ -191,7 +214,7 @@ void TfrmSetTool::Button7Click()
     const QString filter = type == FileTypeImageIndex
                                ? QStringLiteral("*.bmp;*.jpg;*.gif;*.png (*.bmp *.jpg *.gif *.png)")
                                : QStringLiteral("*.prn (*.prn)");
-    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    const QString path = ChooseFileToOpen(this, filter);
     if (path.isEmpty())
         return;
     const QString name = QFileInfo(path).fileName();
@@ -215,11 +238,17 @@ void TfrmSetTool::Button7Click()
 
 bool TfrmSetTool::GetSpace()
 {
-    DownloadPages& d = downloadPages();
-    // Between two ticks of a download the port belongs to it; only its own start may ask.
-    if (DownTransferRunning() && !d.startingDownload)
+    try {
+        DownloadPages& d = downloadPages();
+        // Between two ticks of a download the port belongs to it; only its own start may ask.
+        if (DownTransferRunning() && !d.startingDownload)
+            return false;
+        return ShowCapacity(QuerySpaceOnPort(ProtocolGeneration.load()));
+    } catch (const std::exception& e) {
+        qCWarning(lcFilesPage) << "space query failed:" << e.what();
+        showCapacityFault(QString::fromLocal8Bit(e.what()), " (ERRNO:20200525_175901)");
         return false;
-    return ShowCapacity(QuerySpaceOnPort(ProtocolGeneration.load())).ok();
+    }
 }
 
 CapacityReading TfrmSetTool::QuerySpaceOnPort(int generation)
@@ -227,27 +256,41 @@ CapacityReading TfrmSetTool::QuerySpaceOnPort(int generation)
     const ExchangeScope exchange(*this);
     const StoredFilesContext ctx = StoredFilesContext::Current();
     // A model that cannot be asked is not even connected; QueryCapacity then only forgets the value.
-    if (!ctx.HasFeature("FTNNo_GetSpace_SupportStyle__02_IsN") && !OpenPortIfClosed())
-        return {};
+    if (!ctx.HasFeature("FTNNo_GetSpace_SupportStyle__02_IsN")) {
+        if (!OpenPortIfClosed())
+            return {};
+        // A fresh connection, so that nothing left from an earlier exchange answers the query. The port
+        // is left open.
+        ReopenPort();
+    }
     return QueryCapacity(generation, ctx.model());
 }
 
-CapacityReading TfrmSetTool::ShowCapacity(const CapacityReading& reading)
+bool TfrmSetTool::ShowCapacity(const CapacityReading& reading)
 {
-    if (!reading.ppl.isEmpty())
-        downloadPages().printerPpl = reading.ppl;
-    if (!reading.ok())
-        return reading;
+    if (reading.pplAsked)
+        downloadPages().CurPrinterPpl = reading.ppl;
+    // Not asked, or an empty reply: nothing to show and nothing to say.
+    if (!reading.asked || reading.usedText.isEmpty())
+        return false;
     QString error;
-    const QString used = FormatThousands(QString::number(*reading.usedBytes), error);
+    const QString used = FormatThousands(reading.usedText, error);
     if (!error.isEmpty()) {
-        core::showInfoBox(MsgTitleMessage, error + QStringLiteral(" (ERRNO:20200525_181501)"));
-        return {};
+        showCapacityFault(error, " (ERRNO:20200525_181501)");
+        return false;
+    }
+    if (reading.freeText.isEmpty())
+        return false;
+    // The free memory must be a number: the size check of a download compares against it.
+    if (!reading.freeBytes) {
+        showCapacityFault(QStringLiteral("'%1' is not a valid integer value").arg(reading.freeText),
+                          " (ERRNO:20200525_175901)");
+        return false;
     }
     const QString free = FormatThousands(QString::number(*reading.freeBytes), error);
     if (!error.isEmpty()) {
-        core::showInfoBox(MsgTitleMessage, error + QStringLiteral(" (ERRNO:20200525_181502)"));
-        return {};
+        showCapacityFault(error, " (ERRNO:20200525_181502)");
+        return false;
     }
     // The first "{0}" gets the free and the first "{1}" the used bytes.
     QString caption = MainTexts.SpaceInfoFmt;
@@ -262,7 +305,7 @@ CapacityReading TfrmSetTool::ShowCapacity(const CapacityReading& reading)
             label->setVisible(!hidden);
         }
     }
-    return reading;
+    return true;
 }
 
 // ---- The download ----
@@ -356,7 +399,7 @@ void TfrmSetTool::btnDLFileClick(QAbstractButton* sender)
                                      : QString();
             const auto* storage = control<QComboBox>(QStringLiteral("cmbFontID"));
             const bool first = storage != nullptr && storage->currentIndex() >= 0 &&
-                               storage->currentText() == KeptTexts.value(QStringLiteral("cmbLakeBoart1"));
+                               storage->currentText() == StorageCaption1();
             request.fontStoragePrefix = FontStoragePrefix(first ? FontStorage::First : FontStorage::Second);
         } else {
             const auto* types = control<QComboBox>(QStringLiteral("cmbFileType"));
@@ -383,13 +426,11 @@ void TfrmSetTool::btnDLFileClick(QAbstractButton* sender)
 
         FileDownloadHooks hooks;
         hooks.detectGeneration = [] { return DetectProtocolGeneration(); };
-        hooks.readDpi = [](int generation) -> std::optional<int> {
-            ProtocolGeneration = generation;
-            bool ok = false;
-            const int dpi = ReadPrinterDpi().text.toInt(&ok);
-            return ok ? std::optional<int>(dpi) : std::nullopt;
+        hooks.queryCapacity = [this](int generation) {
+            const CapacityReading reading = QuerySpaceOnPort(generation);
+            (void)ShowCapacity(reading);
+            return reading;
         };
-        hooks.queryCapacity = [this](int generation) { return ShowCapacity(QuerySpaceOnPort(generation)); };
 
         sender->setText(MainTexts.DownloadCancelBtnText);
         d.session = std::make_unique<FileDownloadSession>(std::move(hooks));
@@ -431,8 +472,14 @@ void TfrmSetTool::btnDLFileClick(QAbstractButton* sender)
 
 void TfrmSetTool::timDFUTimer()
 {
+    if (downloadPages().timer != nullptr)
+        downloadPages().timer->stop();
+    DownloadFile();
+}
+
+void TfrmSetTool::DownloadFile()
+{
     DownloadPages& d = downloadPages();
-    d.timer->stop();
     if (!d.session || !d.session->running())
         return;
     try {
@@ -467,24 +514,18 @@ void TfrmSetTool::FinishDownload(DownloadType type)
 {
     {
         const ExchangeScope exchange(*this);
-        const StoredFilesContext ctx = StoredFilesContext::Current();
+        // The session has drained what a template download leaves behind (feature
+        // "FTNNo_Tmp_Down_CleanBufWhenFinishStyle__01_IsY"); the port is still open.
         switch (FinishActionFor(type)) {
         case FinishAction::ListPictures:
-            RefreshStoredList(StoredKind::Picture, ListPictures(ctx));
+            ListStoredFiles(StoredKind::Picture);
             break;
         case FinishAction::ListTemplates:
-            if (ctx.HasFeature("FTNNo_Tmp_Down_CleanBufWhenFinishStyle__01_IsY"))
-                (void)DiscardPendingInput(1, 1);
-            RefreshStoredList(StoredKind::Template, ListTemplates(ctx));
+            ListStoredFiles(StoredKind::Template);
             break;
-        case FinishAction::ListAutoTemplates: {
-            if (ctx.HasFeature("FTNNo_Tmp_Down_CleanBufWhenFinishStyle__01_IsY"))
-                (void)DiscardPendingInput(1, 1);
-            const AutoTemplateListing listing = ListAutoTemplates(ctx);
-            RefreshStoredList(StoredKind::AutoTemplate, listing.list);
-            ShowAutoformMode(listing.mode);
+        case FinishAction::ListAutoTemplates:
+            ListStoredFiles(StoredKind::AutoTemplate);
             break;
-        }
         case FinishAction::ListFontsAndSpace:
             GetAllFonts();
             GetSpace();
@@ -503,19 +544,16 @@ QList<StoredFileEntry>& TfrmSetTool::DownloadPages::entries(StoredKind kind)
     case StoredKind::Picture:
         return pictures;
     case StoredKind::Template:
-        return templates;
+        return TemplateNames;
     default:
-        return autoTemplates;
+        return AutoTemplateNames;
     }
 }
 
 void TfrmSetTool::RefreshStoredList(StoredKind kind, const StoredListResult& result)
 {
     DownloadPages& d = downloadPages();
-    const char* name = kind == StoredKind::Picture    ? "lsbImage"
-                       : kind == StoredKind::Template ? "lsbTemplate"
-                                                      : "lsbAutoTmp";
-    auto* list = control<QListWidget>(QLatin1String(name));
+    auto* list = control<QListWidget>(QLatin1String(listNameOf(kind)));
     if (!result.ok()) {
         // A failed read is never an empty list: what was listed stays. A port that did not open has
         // shown its own box.
@@ -543,67 +581,120 @@ void TfrmSetTool::ShowAutoformMode(AutoformMode mode)
 
 void TfrmSetTool::RunStoredAction(StoredKind kind, QAbstractButton* sender)
 {
-    DownloadPages& d = downloadPages();
-    const char* listName = kind == StoredKind::Picture    ? "lsbImage"
-                           : kind == StoredKind::Template ? "lsbTemplate"
-                                                          : "lsbAutoTmp";
-    auto* list = control<QListWidget>(QLatin1String(listName));
     const QString name = sender->objectName();
-    const StoredFilesContext ctx = StoredFilesContext::Current();
-    const ExchangeScope exchange(*this);
-    QList<StoredFileEntry>& entries = d.entries(kind);
-
-    const bool isList = name == QLatin1String("btnGetAllImage") || name == QLatin1String("btnGetAllTmp") ||
-                        name == QLatin1String("btnGetAutoTmp");
-    if (isList) {
-        if (kind == StoredKind::AutoTemplate) {
-            const AutoTemplateListing listing = ListAutoTemplates(ctx);
-            RefreshStoredList(kind, listing.list);
-            ShowAutoformMode(listing.mode);
-        } else {
-            RefreshStoredList(kind, kind == StoredKind::Picture ? ListPictures(ctx) : ListTemplates(ctx));
-        }
-        return;
-    }
-    if (name == QLatin1String("btnSwitchAutoform")) {
-        const AutoformSwitchResult result = SwitchAutoform(d.autoform, ctx);
+    if (name == QLatin1String("btnGetAllImage") || name == QLatin1String("btnGetAllTmp") ||
+        name == QLatin1String("btnGetAutoTmp")) {
+        ListStoredFiles(kind);
+    } else if (name == QLatin1String("btnSwitchAutoform")) {
+        const ExchangeScope exchange(*this);
+        DownloadPages& d = downloadPages();
+        const AutoformSwitchResult result = SwitchAutoform(d.autoform, StoredFilesContext::Current());
         if (result.written)
             ShowAutoformMode(result.mode);
+    } else if (name == QLatin1String("btnPrintAutoTmp")) {
+        PrintAutoTemplate();
+    } else if (name.startsWith(QLatin1String("btnPrint"))) {
+        PrintSelectedStoredFile(kind);
+    } else if (name == QLatin1String("btnDelCurTmp")) {
+        DeleteSelectedTemplate();
+    } else if (name == QLatin1String("btnDeleteAutoTmp")) {
+        DeleteAutoTemplate();
+    } else if (name == QLatin1String("btnDelCurImage")) {
+        DeleteSelectedStoredFile(kind, sender);
+    } else if (name == QLatin1String("btnDelAllTmp")) {
+        DeleteAllTemplates();
+    } else if (name == QLatin1String("btnDelAllImage")) {
+        DeleteAllStoredFiles(kind);
+    }
+}
+
+void TfrmSetTool::ListStoredFiles(StoredKind kind)
+{
+    const ExchangeScope exchange(*this);
+    const StoredFilesContext ctx = StoredFilesContext::Current();
+    if (kind == StoredKind::AutoTemplate) {
+        const AutoTemplateListing listing = ListAutoTemplates(ctx);
+        // An empty reply: the printer holds no automatic template, and nothing else happens.
+        if (listing.emptyReply())
+            return;
+        RefreshStoredList(kind, listing.list);
+        ShowAutoformMode(listing.mode);
         return;
     }
-    const bool all = name == QLatin1String("btnDelAllImage") || name == QLatin1String("btnDelAllTmp");
-    const bool print = name.startsWith(QLatin1String("btnPrint"));
-    StoredPlan plan;
-    if (all) {
-        if (entries.isEmpty())
-            return;
-        plan = PlanDeleteAll(entries, ctx);
-    } else {
-        const int row = list != nullptr ? list->currentRow() : -1;
-        if (row < 0 || row >= entries.size()) {
-            core::showInfoBox(MsgTitleWarn, kind == StoredKind::Picture ? MainTexts.MsgSIText : MainTexts.MsgSMText);
-            return;
-        }
-        plan = print ? PlanPrint(entries[row]) : PlanDeleteOne(entries[row], ctx);
-        for (StoredStep& step : plan.steps)
-            step.entry = step.op == StoredStep::Op::Send ? row : step.entry;
-        for (int& r : plan.refused)
-            r = row;
+    RefreshStoredList(kind, kind == StoredKind::Picture ? ListPictures(ctx) : ListTemplates(ctx));
+}
+
+void TfrmSetTool::PrintSelectedStoredFile(StoredKind kind)
+{
+    DownloadPages& d = downloadPages();
+    const auto* list = control<QListWidget>(QLatin1String(listNameOf(kind)));
+    QList<StoredFileEntry>& entries = d.entries(kind);
+    const int row = list != nullptr ? list->currentRow() : -1;
+    if (row < 0 || row >= entries.size()) {
+        core::showInfoBox(MsgTitleWarn, kind == StoredKind::Picture ? MainTexts.MsgSIText : MainTexts.MsgSMText);
+        return;
     }
-    if (!plan.refused.isEmpty() && !plan.sendsAnything()) {
+    if (!entries[row].actionable()) {
+        core::showErrorBox(MsgTitleError, StoredNameRefusedText(entries[row].displayName));
+        return;
+    }
+    const ExchangeScope exchange(*this);
+    (void)RunStoredPlan(PlanPrint(entries[row]), static_cast<int>(entries.size()));
+}
+
+void TfrmSetTool::DeleteSelectedStoredFile(StoredKind kind, QAbstractButton* button)
+{
+    DownloadPages& d = downloadPages();
+    auto* list = control<QListWidget>(QLatin1String(listNameOf(kind)));
+    QList<StoredFileEntry>& entries = d.entries(kind);
+    const int row = list != nullptr ? list->currentRow() : -1;
+    if (row < 0 || row >= entries.size()) {
+        core::showInfoBox(MsgTitleWarn, kind == StoredKind::Picture ? MainTexts.MsgSIText : MainTexts.MsgSMText);
+        return;
+    }
+    if (!entries[row].actionable()) {
+        core::showErrorBox(MsgTitleError, StoredNameRefusedText(entries[row].displayName));
+        return;
+    }
+    StoredPlan plan = PlanDeleteOne(entries[row], StoredFilesContext::Current());
+    for (StoredStep& step : plan.steps)
+        step.entry = step.op == StoredStep::Op::Send ? row : step.entry;
+    StoredActionResult result;
+    {
+        const ExchangeScope exchange(*this);
+        if (button != nullptr)
+            button->setEnabled(false);
+        result = RunStoredPlan(plan, static_cast<int>(entries.size()));
+        if (button != nullptr)
+            button->setEnabled(true);
+    }
+    // The printer's reply to a delete is not examined: a written delete removes its entry.
+    if (result.done.contains(row)) {
+        entries.removeAt(row);
+        delete list->takeItem(row);
+    }
+}
+
+void TfrmSetTool::DeleteAllStoredFiles(StoredKind kind)
+{
+    DownloadPages& d = downloadPages();
+    auto* list = control<QListWidget>(QLatin1String(listNameOf(kind)));
+    QList<StoredFileEntry>& entries = d.entries(kind);
+    if (entries.isEmpty())
+        return;
+    const StoredPlan plan = PlanDeleteAll(entries, StoredFilesContext::Current());
+    if (!plan.sendsAnything()) {
         core::showErrorBox(MsgTitleError, StoredNameRefusedText(entries[plan.refused.first()].displayName));
         return;
     }
-    if (kind == StoredKind::Template && !all && !print)
-        sender->setEnabled(false);
-    const StoredActionResult result = RunStoredPlan(plan, static_cast<int>(entries.size()));
-    if (kind == StoredKind::Template && !all && !print)
-        sender->setEnabled(true);
+    StoredActionResult result;
+    {
+        const ExchangeScope exchange(*this);
+        result = RunStoredPlan(plan, static_cast<int>(entries.size()));
+    }
     if (!plan.refused.isEmpty())
         core::showErrorBox(MsgTitleError, StoredNameRefusedText(entries[plan.refused.first()].displayName));
-    if (print || result.error == StoredActionError::PortNotOpen)
-        return;
-    // The printer's reply to a delete is not examined: every written delete removes its entry.
+    // Every written delete removes its entry; names that could not be sent stay listed.
     QList<int> done = result.done;
     std::sort(done.begin(), done.end(), std::greater<int>());
     for (int row : done) {
@@ -613,6 +704,28 @@ void TfrmSetTool::RunStoredAction(StoredKind kind, QAbstractButton* sender)
         if (list != nullptr)
             delete list->takeItem(row);
     }
+}
+
+void TfrmSetTool::DeleteSelectedTemplate()
+{
+    DeleteSelectedStoredFile(StoredKind::Template, control<QAbstractButton>(QStringLiteral("btnDelCurTmp")));
+}
+
+void TfrmSetTool::DeleteAllTemplates()
+{
+    DeleteAllStoredFiles(StoredKind::Template);
+}
+
+void TfrmSetTool::PrintAutoTemplate()
+{
+    // The entry of the selected row: a listed piece, or the whole reply when the printer names its
+    // automatic template as one text.
+    PrintSelectedStoredFile(StoredKind::AutoTemplate);
+}
+
+void TfrmSetTool::DeleteAutoTemplate()
+{
+    DeleteSelectedStoredFile(StoredKind::AutoTemplate, nullptr);
 }
 
 void TfrmSetTool::DoActive_Bitmap(QAbstractButton* sender)

@@ -7,18 +7,22 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
+#include "core/text_provider.h"
+#include "mainwindow/file_choice.h"
 #include "mainwindow/mdlMainTexts.h"
 #include "printer/PrinterCMD.h"
 #include "printer/mdlPrinterLib_ESC.h"
+#include "printer/mdlConst_Ftn.h"
 #include "printer/mdlZumoVar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -44,19 +48,86 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Keeps the test text within its length: characters beyond it are taken back where they were typed or
+// pasted, as a length-limited edit refuses them.
+void limitTestText(QTextEdit* edit)
+{
+    const qsizetype excess = edit->toPlainText().size() - FontTestTextMaxChars;
+    if (excess <= 0)
+        return;
+    const QSignalBlocker block(edit);
+    QTextCursor cursor = edit->textCursor();
+    const int end = cursor.position();
+    const int from = std::max(0, end - static_cast<int>(excess));
+    cursor.setPosition(from);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    if (edit->toPlainText().size() > FontTestTextMaxChars) {
+        // The cursor was not at the change (a text set by the program): the end goes.
+        cursor.movePosition(QTextCursor::End);
+        cursor.setPosition(FontTestTextMaxChars, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    edit->setTextCursor(cursor);
+}
+
 } // namespace
 
 void TfrmSetTool::ConnectFontPage()
 {
     if (auto* fonts = control<QTreeWidget>(QStringLiteral("lvFonts"))) {
         fonts->setSelectionMode(QAbstractItemView::SingleSelection);
-        connect(fonts, &QTreeWidget::itemSelectionChanged, this, [this, fonts] {
-            if (auto* test = control(QStringLiteral("btnTestFont")))
-                test->setEnabled(!fonts->selectedItems().isEmpty());
-        });
+        connect(fonts, &QTreeWidget::itemSelectionChanged, this, [this] { lvFontsClick(); });
+    }
+    if (auto* text = control<QTextEdit>(QStringLiteral("rtTestText"))) {
+        text->setAcceptRichText(false);
+        connect(text, &QTextEdit::textChanged, this, [text] { limitTestText(text); });
     }
     if (auto* test = control(QStringLiteral("btnTestFont")))
         test->setEnabled(false);
+}
+
+void TfrmSetTool::lvFontsClick()
+{
+    const auto* fonts = control<QTreeWidget>(QStringLiteral("lvFonts"));
+    if (auto* test = control(QStringLiteral("btnTestFont")))
+        test->setEnabled(fonts != nullptr && !fonts->selectedItems().isEmpty());
+}
+
+void TfrmSetTool::FillCharSetCombo()
+{
+    if (auto* caption = control<QLineEdit>(QStringLiteral("edtlbl_CharSet")))
+        caption->setText(core::langText(QStringLiteral("Lang_All_00210274_11")) +
+                         core::langText(QStringLiteral("Lang_All_00010002_11")));
+    if (ZumoVar != nullptr)
+        ZumoVar->FillCharSetList(CharSetList);
+    else
+        CharSetList = option_lists::CharSetList(StoredFilesContext::Current().in);
+    auto* combo = control<QComboBox>(QStringLiteral("cmbCharSet"));
+    if (combo == nullptr)
+        return;
+    // The list's order is fixed (double-byte, UTF-8): the entry chosen before keeps its place when the
+    // captions change language.
+    const int before = combo->currentIndex();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(CharSetList.captions());
+    combo->setCurrentIndex(before >= 0 && before < combo->count() ? before : -1);
+}
+
+void TfrmSetTool::SelectModelCharSet()
+{
+    auto* combo = control<QComboBox>(QStringLiteral("cmbCharSet"));
+    if (combo == nullptr)
+        return;
+    const OptionListInputs in = StoredFilesContext::Current().in;
+    const bool doubleByte = in.HasFeature(QLatin1String(FTNNo_DownloadFonts_0_PrtTestTxtCi1));
+    const QString caption =
+        ZumoVar != nullptr
+            ? (doubleByte ? ZumoVar->GetCharSetDoubleByteCaption() : ZumoVar->GetCharSetUtf8Caption())
+            : (doubleByte ? option_lists::CharSetDoubleByteCaption(in) : option_lists::CharSetUtf8Caption(in));
+    const QSignalBlocker block(combo);
+    (void)TZumoVar::SelComboItemByText(combo, caption);
 }
 
 void TfrmSetTool::RefreshFontList(const FontListResult& result)
@@ -75,9 +146,9 @@ void TfrmSetTool::RefreshFontList(const FontListResult& result)
         return;
     view->clear();
     for (const StoredFontEntry& font : result.entries)
-        view->addTopLevelItem(new QTreeWidgetItem({FontStorageCaption(font.storage), font.displayName}));
-    if (auto* test = control(QStringLiteral("btnTestFont")))
-        test->setEnabled(false);
+        view->addTopLevelItem(new QTreeWidgetItem(
+            {font.storage == FontStorage::First ? StorageCaption1() : StorageCaption2(), font.displayName}));
+    lvFontsClick();
 }
 
 void TfrmSetTool::GetAllFonts()
@@ -93,12 +164,11 @@ void TfrmSetTool::btnGetAllFontClick()
     try {
         const ExchangeScope exchange(*this);
         if (OpenPortIfClosed()) {
-            // A fresh connection, so that nothing left from an earlier exchange answers the list.
-            ClosePortQuiet();
-            if (OpenPortIfClosed()) {
-                GetAllFonts();
-                GetSpace();
-            }
+            // A fresh connection, so that nothing left from an earlier exchange answers the list. A reopen
+            // that fails shows as a list that cannot be read.
+            ReopenPort();
+            GetAllFonts();
+            GetSpace();
         }
     } catch (const std::exception& e) {
         qCWarning(lcFontsPage) << "font list failed:" << e.what();
@@ -188,8 +258,7 @@ void TfrmSetTool::DoActive_Fonts(QAbstractButton* sender)
 void TfrmSetTool::Button2Click()
 {
     try {
-        const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                          QStringLiteral("*.ttf,*.prtf,*.fnt (*.ttf *.prtf *.fnt)"));
+        const QString path = ChooseFileToOpen(this, QStringLiteral("*.ttf,*.prtf,*.fnt (*.ttf *.prtf *.fnt)"));
         if (path.isEmpty())
             return;
         const QString fault = CheckAsciiFileName(QFileInfo(path).fileName());
@@ -197,13 +266,8 @@ void TfrmSetTool::Button2Click()
             core::showErrorBox(MsgTitleError, fault);
             return;
         }
-        bool known = false;
-        {
-            const ExchangeScope exchange(*this);
-            known = GetSpace();
-            ClosePort();
-        }
-        // Without the printer's free memory no font can be chosen.
+        // Without the printer's free memory no font can be chosen. The query leaves the port open.
+        const bool known = GetSpace();
         if (known) {
             if (auto* edit = control<QLineEdit>(QStringLiteral("txtFilePath_F")))
                 edit->setText(path);
@@ -229,10 +293,12 @@ void TfrmSetTool::btnTestFontClick()
         if (auto* text = control<QTextEdit>(QStringLiteral("rtTestText")))
             request.text = text->toPlainText();
         const StoredFilesContext ctx = StoredFilesContext::Current();
-        if (auto* charSet = control<QComboBox>(QStringLiteral("cmbCharSet")); charSet != nullptr && ZumoVar != nullptr)
-            request.charSet = FontCharSetOf(charSet->currentText(), option_lists::CharSetList(ctx.in),
-                                            ZumoVar->GetCharSetDoubleByteValue());
-        request.printerPpl = d.printerPpl;
+        // The caption shown is looked up in the list the combo was filled from; none shown is "^CI28"
+        // with the text in the printer code page.
+        const auto* charSet = control<QComboBox>(QStringLiteral("cmbCharSet"));
+        request.charSet = FontCharSetOf(charSet != nullptr ? charSet->currentText() : QString(), CharSetList,
+                                        option_lists::CharSetDoubleByteValue());
+        request.printerPpl = d.CurPrinterPpl;
         FontLabelFault fault = FontLabelFault::None;
         const ExchangeScope exchange(*this);
         const FontTestError error = PrintFontTestLabel(request, ctx, &fault);

@@ -202,11 +202,8 @@ void TfrmSetTool::ApplyUnitCaptions()
     SetCaption(QStringLiteral("lblUnit"), Lang(QStringLiteral("gpbUnit")));
     SetCaption(QStringLiteral("rdoInch"), Lang(QStringLiteral("rdoInch")));
     SetCaption(QStringLiteral("rdoMM"), Lang(QStringLiteral("rdoMM")));
-    auto* mm = control<QRadioButton>(QStringLiteral("rdoMM"));
-    auto* inch = control<QRadioButton>(QStringLiteral("rdoInch"));
-    const QString unit = mm != nullptr && mm->isChecked() ? mm->text() : (inch != nullptr ? inch->text() : QString());
-    for (int i = 1; i <= 5; ++i)
-        SetCaption(QStringLiteral("lblmm%1").arg(i), unit);
+    // The unit labels name the unit the values are in; a new language never relabels without converting.
+    ApplyUnitLabels();
 }
 
 void TfrmSetTool::ApplyControlCaptions()
@@ -241,13 +238,6 @@ void TfrmSetTool::ApplyControlCaptions()
     KeptTexts.insert(QStringLiteral("BtnSend1Text"), Lang(QStringLiteral("FormCommandTest_btnSend1")));
     KeptTexts.insert(QStringLiteral("BtnSend2Text"), Lang(QStringLiteral("FormCommandTest_btnSend2")));
     SetCaption(QStringLiteral("btnSend"), KeptTexts.value(QStringLiteral("BtnSend1Text")));
-    // Buzzer volume items, in order, after the list was cleared.
-    if (auto* buzzer = control<QComboBox>(QStringLiteral("cmbBuzzerVolume"))) {
-        QStringList items;
-        for (int i = 1; i <= 4; ++i)
-            items << Lang(QStringLiteral("cmbBuzzerVolume%1").arg(i));
-        setComboItems(buzzer, items, -1);
-    }
     // Port button: one caption while enabled, another while USB is chosen.
     PortSetCaption = Lang(QStringLiteral("btnPortSet"));
     PortSetAutoUsbCaption = Lang(QStringLiteral("Lang_AutoUSB"));
@@ -274,7 +264,8 @@ void TfrmSetTool::ApplyScreenAndFontItems()
     const QString storage2 = Lang(QStringLiteral("cmbLakeBoart2"));
     KeptTexts.insert(QStringLiteral("cmbLakeBoart1"), storage1);
     KeptTexts.insert(QStringLiteral("cmbLakeBoart2"), storage2);
-    setComboItems(control<QComboBox>(QStringLiteral("cmbFontID")), {storage1, storage2}, -1);
+    // The storages the model offers, in the new language, with the default storage chosen.
+    FillFontStorageCombo();
     if (auto* fonts = control<QTreeWidget>(QStringLiteral("lvFonts")))
         fonts->setHeaderLabels({Lang(QStringLiteral("lvFontsItem1")), Lang(QStringLiteral("lvFontsItem2"))});
     // File types.
@@ -415,6 +406,8 @@ void TfrmSetTool::ApplyLanguage()
     ApplyControlCaptions();
     ApplyKeptTexts();
     ApplyScreenAndFontItems();
+    // The settings pages' option lists in the new language; a choice whose value is still offered stays.
+    FillListsForLanguage();
     ApplyLanguageFont(this);
     // 7. and 8. Model lists.
     ApplyPrinterList();

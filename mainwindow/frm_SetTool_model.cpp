@@ -5,7 +5,9 @@
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
 #include "mainwindow/model_apply.h"
+#include "mainwindow/page_adaptation.h"
 #include "mainwindow/startup_connect.h"
+#include "printer/mdlZumoVar.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +17,8 @@
 #include <QSignalBlocker>
 
 #include <exception>
+#include <initializer_list>
+#include <iterator>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)
 
@@ -37,6 +41,128 @@ template <typename F> void guarded(const char* what, F&& body)
         core::showErrorBox(MsgTitleError, QStringLiteral("%1: unknown error").arg(QLatin1String(what)));
     }
 }
+
+// ---- Page adaptation ----
+
+// What every step of the page adaptation looks at: the model applied last and the display name.
+struct PageAdaptation {
+    RowContext ctx;  // base name, ProtocolGeneration, AltCmdSet, features
+    QString display; // ComboBox5 text
+};
+
+void setEnabledOf(TfrmSetTool& w, const char* name, bool enabled)
+{
+    if (QWidget* c = w.control(QLatin1String(name)))
+        c->setEnabled(enabled);
+}
+
+void setVisibleOf(TfrmSetTool& w, std::initializer_list<const char*> names, bool visible)
+{
+    for (const char* name : names) {
+        if (QWidget* c = w.control(QLatin1String(name)))
+            c->setVisible(visible);
+    }
+}
+
+// 7. The buzzer volume may be changed only where the model sets it.
+void adaptBuzzerVolume(TfrmSetTool& w, const PageAdaptation& a)
+{
+    w.FillFixedBasicItems();
+    setEnabledOf(w, "cmbBuzzerVolume", BuzzerVolumeEnabled(a.ctx));
+}
+
+// 12. The heat-table adjustment row.
+void adaptHeatAdj(TfrmSetTool& w, const PageAdaptation& a)
+{
+    setVisibleOf(w, {"cmbHeatAdj", "Label19"}, HeatAdjRowVisible(a.ctx));
+}
+
+// 13. The reprint-after-error row.
+void adaptReprintAfterError(TfrmSetTool& w, const PageAdaptation& a)
+{
+    setVisibleOf(w, {"lblReprintAfterError", "cmbReprintAfterError"}, ReprintRowVisible(a.ctx, a.display));
+}
+
+// 16. The ribbon row and its list.
+void adaptRibbon(TfrmSetTool& w, const PageAdaptation& a)
+{
+    setVisibleOf(w, {"cmbRibbon", "lblRibbon"}, RibbonRowVisible(a.ctx));
+    w.FillRibbonCombo();
+}
+
+// 18. The lists of the settings rows.
+void adaptSettingLists(TfrmSetTool& w, const PageAdaptation&)
+{
+    w.FillSettingLists();
+}
+
+// 24. The print speeds.
+void adaptPrintSpeeds(TfrmSetTool& w, const PageAdaptation&)
+{
+    w.FillPrintSpeedList();
+}
+
+// 35. The basic settings page itself.
+void adaptBasicTab(TfrmSetTool& w, const PageAdaptation& a)
+{
+    w.SetTabPageVisible(w.control(QStringLiteral("tabComSet")), BasicTabVisible(a.ctx));
+}
+
+// 38. The tear-off row.
+void adaptTearOff(TfrmSetTool& w, const PageAdaptation& a)
+{
+    setVisibleOf(w, {"txtTearOff", "lblZTearOff", "Label1"}, TearOffRowVisible(a.ctx));
+}
+
+// 27. The font storages the model offers, and the default one.
+void adaptFontStorage(TfrmSetTool& w, const PageAdaptation&)
+{
+    w.FillFontStorageCombo();
+}
+
+// 43. The power-up and head-close lists; their enabled state then follows the paper type shown, so that a
+// model change never leaves an action disabled by the previous model's rule (the sensor is not chosen).
+void adaptPaperActions(TfrmSetTool& w, const PageAdaptation& a)
+{
+    w.FillZMediaPowerUpCombo();
+    w.FillZHeadCloseCombo();
+    w.SelectModelCharSet();
+    if (ZumoVar == nullptr)
+        return;
+    const auto* paper = w.control<QComboBox>(QStringLiteral("cmbPaperSensor"));
+    PaperSensorState s;
+    s.paperSensorIndex = paper != nullptr ? paper->currentIndex() : -1;
+    s.continuousIndex = ZumoVar->PaperSensorContinuousIndex;
+    s.gapIndex = ZumoVar->PaperSensorGapIndex;
+    s.autoSensorSelect = false;
+    const PaperSensorReaction r = PaperSensorChange(a.ctx, s);
+    setEnabledOf(w, "cmbZHeadClose", r.headCloseEnabled);
+    setEnabledOf(w, "cmbZMediaPowerUp", r.mediaPowerUpEnabled);
+}
+
+// One step of the adaptation, numbered as in the adaptation table; the steps run in this order and a later
+// step that touches the same control wins. Steps of pages this window does not build yet are left out.
+struct AdaptStep {
+    int number;
+    void (*apply)(TfrmSetTool&, const PageAdaptation&);
+};
+constexpr AdaptStep kAdaptSteps[] = {
+    {.number = 7, .apply = adaptBuzzerVolume},   {.number = 12, .apply = adaptHeatAdj},
+    {.number = 13, .apply = adaptReprintAfterError}, {.number = 16, .apply = adaptRibbon},
+    {.number = 18, .apply = adaptSettingLists},  {.number = 24, .apply = adaptPrintSpeeds},
+    {.number = 27, .apply = adaptFontStorage},   {.number = 35, .apply = adaptBasicTab},      {.number = 38, .apply = adaptTearOff},
+    {.number = 43, .apply = adaptPaperActions},
+};
+
+constexpr bool stepsInOrder()
+{
+    for (std::size_t i = 1; i < std::size(kAdaptSteps); ++i) {
+        if (kAdaptSteps[i - 1].number >= kAdaptSteps[i].number)
+            return false;
+    }
+    return true;
+}
+static_assert(stepsInOrder(), "the adaptation steps run in the order of their numbers");
 
 } // namespace
 
@@ -137,12 +263,34 @@ void TfrmSetTool::setWriteEnabled(bool enabled)
         write->setEnabled(enabled);
 }
 
-// The option lists and the page adaptation come with the settings pages.
-void TfrmSetTool::fillReprintAfterErrorCombo() {}
-void TfrmSetTool::fillSensorCombos() {}
-void TfrmSetTool::adaptPages() {}
-void TfrmSetTool::fillFileAndCodePageLists() {}
-void TfrmSetTool::fillPrintSpeedList() {}
+void TfrmSetTool::fillReprintAfterErrorCombo()
+{
+    FillReprintAfterErrorCombo();
+}
+
+void TfrmSetTool::fillSensorCombos()
+{
+    FillPaperSensorCombo(option_lists::ModelMode);
+    FillSensorSelectCombo(option_lists::ModelMode);
+}
+
+void TfrmSetTool::adaptPages()
+{
+    const PageAdaptation a{.ctx = CurrentRowContext(), .display = selectedModelText()};
+    for (const AdaptStep& step : kAdaptSteps)
+        step.apply(*this, a);
+}
+
+// The file types of the files page; the code-page list comes with the other-settings page.
+void TfrmSetTool::fillFileAndCodePageLists()
+{
+    FillFileTypeList();
+}
+
+void TfrmSetTool::fillPrintSpeedList()
+{
+    FillPrintSpeedList();
+}
 
 void TfrmSetTool::layoutForLanguage()
 {

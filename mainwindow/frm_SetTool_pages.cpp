@@ -464,12 +464,44 @@ void TfrmSetTool::EnsureFileTypeSelected(bool apply)
         ApplyFileType();
 }
 
+QString TfrmSetTool::StorageCaption1() const
+{
+    return KeptTexts.value(QStringLiteral("cmbLakeBoart1"));
+}
+
+QString TfrmSetTool::StorageCaption2() const
+{
+    return KeptTexts.value(QStringLiteral("cmbLakeBoart2"));
+}
+
 void TfrmSetTool::SelectDefaultFontStorage()
 {
-    // The font page selects its storage itself; the window only keeps a selection.
+    // Fonts go to the second storage unless the user chooses otherwise; a list without it keeps its
+    // selection.
     auto* storage = control<QComboBox>(QStringLiteral("cmbFontID"));
-    if (storage != nullptr && storage->currentIndex() < 0 && storage->count() > 0)
-        storage->setCurrentIndex(0);
+    if (storage == nullptr)
+        return;
+    const int second = storage->findText(StorageCaption2(), Qt::MatchExactly);
+    if (second >= 0)
+        storage->setCurrentIndex(second);
+}
+
+void TfrmSetTool::FillFontStorageCombo()
+{
+    auto* storage = control<QComboBox>(QStringLiteral("cmbFontID"));
+    if (storage == nullptr)
+        return;
+    const bool secondOnly =
+        ZumoVar != nullptr && ZumoVar->IsFtnEnabled(QStringLiteral("FTNNo_DownloadFonts_0_RE1"));
+    {
+        const QSignalBlocker block(storage);
+        storage->clear();
+        if (!secondOnly)
+            storage->addItem(StorageCaption1());
+        storage->addItem(StorageCaption2());
+        storage->setCurrentIndex(-1);
+    }
+    SelectDefaultFontStorage();
 }
 
 void TfrmSetTool::FillFileTypeList()
@@ -478,10 +510,15 @@ void TfrmSetTool::FillFileTypeList()
     if (types == nullptr)
         return;
     const QString model = ZumoVar != nullptr ? ZumoVar->GetCurPrtName() : QString();
-    const QSignalBlocker block(types);
-    types->clear();
-    types->addItem(Lang(QStringLiteral("cmbFileType_1")));
-    types->addItem(Lang(QStringLiteral("cmbFileType_2")));
+    {
+        const QSignalBlocker block(types);
+        types->clear();
+        types->addItem(Lang(QStringLiteral("cmbFileType_1")));
+        types->addItem(Lang(QStringLiteral("cmbFileType_2")));
+        // A refilled list has no selection yet: EnsureFileTypeSelected below selects the picture and
+        // applies it (a combo box selects its first item by itself).
+        types->setCurrentIndex(-1);
+    }
     const bool noAutoTemplates = (ZumoVar != nullptr &&
                                   ZumoVar->IsFtnEnabled(QStringLiteral("FTNNo_Tmp_AutoTmp_SupportStyle__02_IsN"))) ||
                                  IsInCommaList(model, QStringLiteral(",qR355 Plus,qR5Y,MV580,"));
@@ -493,16 +530,27 @@ void TfrmSetTool::FillFileTypeList()
         }
     };
     const auto autoButtons = {"btnGetAutoTmp", "btnPrintAutoTmp", "btnDeleteAutoTmp", "btnSwitchAutoform"};
+    const auto pictureButtons = {"btnGetAllImage", "btnPrintImage", "btnDelCurImage", "btnDelAllImage"};
+    if (noAutoTemplates || !dyy) {
+        // What a DYY model locked is free again for every other model.
+        setEnabled(pictureButtons, true);
+        types->setEnabled(true);
+    }
     if (noAutoTemplates) {
         setEnabled(autoButtons, false);
     } else if (!dyy) {
+        const QSignalBlocker block(types);
         types->addItem(Lang(QStringLiteral("cmbFileType_3")));
         setEnabled(autoButtons, true);
     } else {
         setEnabled(autoButtons, false);
-        setEnabled({"btnGetAllImage", "btnPrintImage", "btnDelCurImage", "btnDelAllImage"}, false);
-        types->setCurrentIndex(FileTypeTemplateIndex);
+        setEnabled(pictureButtons, false);
+        {
+            const QSignalBlocker block(types);
+            types->setCurrentIndex(FileTypeTemplateIndex);
+        }
         types->setEnabled(false);
+        ApplyFileType();
     }
     EnsureFileTypeSelected(true);
 }

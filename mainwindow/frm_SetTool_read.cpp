@@ -1,5 +1,6 @@
 // Reading all settings from the main window: the read button, the progress of the reading thread, the results.
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/read_pages.h"
 #include "mainwindow/read_thread.h"
 
 #include "core/dialog_service.h"
@@ -8,12 +9,16 @@
 #include "core/text_provider.h"
 #include "printer/PrinterCMD.h"
 #include "printer/mdlDevData.h"
+#include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoVar.h"
 
 #include <QAbstractButton>
 #include <QLoggingCategory>
 #include <QProgressBar>
 #include <QTimer>
+
+#include <functional>
+#include <utility>
 
 namespace
 {
@@ -23,11 +28,47 @@ Q_LOGGING_CATEGORY(lcReadAll, "pu.mainwindow.readall")
 // The progress bar follows the reading thread's count at this interval (ms).
 constexpr int kProgressIntervalMs = 100;
 
+bool inDebugMode()
+{
+    return GlobalVar != nullptr && GlobalVar->DebugMode == 1;
+}
+
+// Runs its action when the scope is left, unless released; the action never throws out of it.
+class OnScopeExit
+{
+public:
+    explicit OnScopeExit(std::function<void()> action) : action_(std::move(action)) {}
+    ~OnScopeExit()
+    {
+        if (!action_)
+            return;
+        try {
+            action_();
+        } catch (...) {
+            qCWarning(lcReadAll) << "clean-up after the read button failed";
+        }
+    }
+    OnScopeExit(const OnScopeExit&) = delete;
+    OnScopeExit& operator=(const OnScopeExit&) = delete;
+    void release() { action_ = nullptr; }
+
+private:
+    std::function<void()> action_;
+};
+
 } // namespace
 
 bool TfrmSetTool::IsReading() const
 {
     return readThread_ != nullptr;
+}
+
+bool TfrmSetTool::ReadParaBasic(const BasicPageState& state, const BasicPageValues& shown, PageReadIo& io,
+                                BasicReadResult& result)
+{
+    result = ReadBasicPage(state, shown, io.reader, io.itemsDone);
+    io.failedParaList += result.failedLines;
+    return result.ok();
 }
 
 void TfrmSetTool::btnGetClick()
@@ -37,7 +78,7 @@ void TfrmSetTool::btnGetClick()
     try {
         // 1. The model again: this also detects the protocol generation.
         ApplyCurPrtModel();
-        if (GlobalVar != nullptr && GlobalVar->DebugMode != 0)
+        if (inDebugMode())
             GlobalVar->WriteDebugLog(QString());
         if (ZumoVar != nullptr)
             ZumoVar->ClearReadFlags();
@@ -46,6 +87,7 @@ void TfrmSetTool::btnGetClick()
 
         BasicPageState state;
         BasicPageValues shown;
+        ReadPagePlan plan;
         {
             const ExchangeScope exchange(*this);
             if (!OpenPortIfClosed())
@@ -55,8 +97,13 @@ void TfrmSetTool::btnGetClick()
                 ClosePort();
                 return;
             }
+            // Everything the thread needs from widgets and lists is taken now (this also refills the speeds).
             state = BasicPageStateOf(*this);
             shown = ShownBasicValues(*this);
+            ReadPageGateInputs gates;
+            gates.model = state.ctx.model;
+            gates.generation = ProtocolGeneration;
+            plan = PlanReadPages(gates, inDebugMode());
         }
 
         // Nothing else may start an exchange while the thread owns the port.
@@ -66,6 +113,17 @@ void TfrmSetTool::btnGetClick()
             if (auto* w = control(QLatin1String(name)))
                 locked << w;
         }
+        // Until the thread runs, every way out gives the window back: lock, panel, timer, the thread object
+        // and the port the button opened.
+        OnScopeExit undo([this] {
+            if (readProgressTimer_)
+                readProgressTimer_->stop();
+            if (QWidget* panel = control(QStringLiteral("pnlReading")))
+                panel->hide();
+            readThread_.reset();
+            EndLongAction();
+            ClosePortQuiet();
+        });
         BeginLongAction(locked);
 
         auto* bar = control<QProgressBar>(QStringLiteral("pgbReading"));
@@ -79,7 +137,8 @@ void TfrmSetTool::btnGetClick()
             panel->raise();
         }
 
-        readThread_ = std::make_shared<TInstallThread>(std::move(state), std::move(shown));
+        readThread_ = std::make_shared<TInstallThread>(std::move(state), std::move(shown), plan,
+                                                       ReadHooks ? *ReadHooks : ReadAllHooks{});
         TInstallThread* thread = readThread_.get();
         connect(thread, &QThread::finished, this, [this, thread] {
             if (readThread_.get() == thread)
@@ -105,11 +164,17 @@ void TfrmSetTool::btnGetClick()
         });
         readProgressTimer_->start();
         thread->start();
+        // From here the thread's end (ReadFinished) or StopReading gives the window back.
+        undo.release();
         qCInfo(lcReadAll) << "reading all settings started";
     } catch (const std::exception& e) {
         qCWarning(lcReadAll) << "read button failed:" << e.what();
+        if (!IsReading())
+            ClosePortQuiet();
     } catch (...) {
         qCWarning(lcReadAll) << "read button failed";
+        if (!IsReading())
+            ClosePortQuiet();
     }
 }
 
@@ -126,19 +191,34 @@ void TfrmSetTool::ReadFinished()
         panel->hide();
     try {
         if (thread->PortOpenFailed) {
-            core::showErrorBox(MsgTitleError, ErrOpenPortText);
+            // The box the port's own open shows, once the thread has ended.
+            core::showErrorBox(MsgTitleError,
+                               ErrOpenPortText + QLatin1Char('\n') + EscResultText(thread->PortOpenResult));
         } else if (!thread->stopRequested()) {
-            if (thread->BasicAttempted)
-                ShowBasicValues(*this, thread->Basic);
-            for (const QString& line : thread->Basic.debugLog) {
+            const BasicReadResult& basic = thread->Basic;
+            if (thread->BasicAttempted) {
+                ShowBasicValues(*this, basic);
+                if (basic.printModeNumber)
+                    PrintModeNumber = *basic.printModeNumber;
+                if (basic.printModeOption)
+                    PrintModeOption = *basic.printModeOption;
+            }
+            for (const QString& line : basic.debugLog) {
                 if (GlobalVar != nullptr)
                     GlobalVar->WriteDebugLog(line);
             }
-            if (!thread->Basic.testBoxText.isEmpty())
-                DebugErrorBox(thread->Basic.testBoxText);
-            const QString failed = thread->FailedParaList();
-            if (!failed.isEmpty())
+            if (!basic.testBoxText.isEmpty())
+                DebugErrorBox(basic.testBoxText);
+            const ReadAllResult& pages = thread->Pages;
+            if (pages.testBoxText && GlobalVar != nullptr)
+                GlobalVar->ShowTestBox(*pages.testBoxText);
+            if (!pages.ok) {
+                // One box for the whole read; a failure that left no line still says that reading failed.
+                QString failed = pages.failedParaList;
+                if (failed.isEmpty())
+                    failed = ErrReadDataText.trimmed();
                 core::showErrorBox(MsgTitleError, failed);
+            }
         }
     } catch (...) {
         qCWarning(lcReadAll) << "showing the read values failed";

@@ -1,5 +1,6 @@
 // Writing all settings from the main window: the input checks, then every ticked row, save, reset and the result.
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/basic_write_refusal.h"
 #include "mainwindow/read_thread.h"
 
 #include "core/dialog_service.h"
@@ -87,19 +88,15 @@ ValidationInputs validationInputs(const TfrmSetTool& w)
 }
 
 // The message naming the first basic row whose value cannot be sent; empty when every row can be.
-QString refusalMessage(const BasicPageState& state, const BasicWritePlan& plan)
+QString refusalMessage(const BasicPageState& state, const BasicPageValues& values, const BasicWritePlan& plan)
 {
-    if (plan.refused.empty())
+    const std::optional<BasicRefusal> refusal = FirstBasicRefusal(state, values, plan);
+    if (!refusal)
         return QString();
-    const BasicWriteRefusal& first = plan.refused.front();
-    const ParamRow& row = BasicRowDef(first.row);
-    RowFault fault;
-    fault.flag = QString::fromLatin1(row.flag.data(), qsizetype(row.flag.size()));
-    fault.label = QString::fromLatin1(row.label.data(), qsizetype(row.label.size()));
-    fault.kind = RowFaultKind::NotSendable;
-    fault.messageKey = QStringLiteral("Lang_Word_ValueNotSendable");
-    qCWarning(lcWriteAll) << "row not sendable:" << fault.flag << first.reason;
-    return RowFaultMessage(fault, state.CaptionOf(first.row));
+    const std::string_view control = BasicRowDef(refusal->row).control;
+    qCWarning(lcWriteAll) << "row not written:" << QLatin1String(control.data(), qsizetype(control.size()))
+                          << refusal->reason;
+    return BasicRefusalMessage(*refusal, state.CaptionOf(refusal->row));
 }
 
 // Sends the basic page's steps on the open port; returns the failure lines of the rows not written.
@@ -141,108 +138,7 @@ void TfrmSetTool::btnSetClick()
     if (IsReading() || IsLongActionRunning() || IsExchangeRunning())
         return;
     try {
-        // 1. The inputs; a failed check sends nothing.
-        const ValidationResult checked = ValidateSettings(validationInputs(*this));
-        if (checked.btPinTrimmed)
-            if (auto* pin = control<QLineEdit>(QStringLiteral("txtBTPWD")))
-                pin->setText(*checked.btPinTrimmed);
-        if (checked.wifiPwdTrimmed)
-            if (auto* pwd = control<QLineEdit>(QStringLiteral("txtWPWD")))
-                pwd->setText(*checked.wifiPwdTrimmed);
-        if (!checked.ok()) {
-            infoBox(ValidationMessage(*checked.failure));
-            return;
-        }
-        BasicPageState state = BasicPageStateOf(*this);
-        const BasicPageValues values = ShownBasicValues(*this);
-        const RwTicks ticks = BasicTicks(*this);
-        BasicWritePlan basic = PlanBasicWrite(state, values, ticks);
-        if (const QString refusal = refusalMessage(state, basic); !refusal.isEmpty()) {
-            infoBox(refusal);
-            return;
-        }
-
-        const ExchangeScope exchange(*this);
-        // 2. and 3. The port and the generation.
-        if (!OpenPortIfClosed())
-            return;
-        ProtocolGeneration = DetectProtocolGeneration();
-        if (ProtocolGeneration == 0) {
-            core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("FormDownloadFont_ErrIO")));
-            ClosePort();
-            return;
-        }
-        // The paths depend on the generation just detected: plan again, and check again.
-        state = BasicPageStateOf(*this);
-        basic = PlanBasicWrite(state, values, ticks);
-        if (const QString refusal = refusalMessage(state, basic); !refusal.isEmpty()) {
-            ClosePort();
-            infoBox(refusal);
-            return;
-        }
-
-        WritePlanInputs planIn;
-        planIn.generation = ProtocolGeneration;
-        planIn.model = state.ctx.model;
-        planIn.paramZone = ParamZone;
-        planIn.productionLineShown = visibleOf(*this, "Button9");
-        std::vector<PreparedRow> rows;
-        for (const BasicWriteStep& step : basic.steps) {
-            const ParamRow& row = BasicRowDef(step.row);
-            const QString flag = QString::fromLatin1(row.flag.data(), qsizetype(row.flag.size()));
-            if (rows.empty() || rows.back().flag != flag)
-                rows.push_back(PreparedRow{.flag = flag,
-                                           .label = QString::fromLatin1(row.label.data(), qsizetype(row.label.size())),
-                                           .value = step.value});
-        }
-        const WritePlan plan = PlanWrite(planIn, rows);
-
-        QString failed;
-        const QString failText = core::langText(QStringLiteral("_Err_WriteData"));
-        bool closeFirst = false;
-        for (const PlannedStep& step : plan.steps) {
-            qCDebug(lcWriteAll) << "step" << WriteStepName(step.step);
-            int success = 0;
-            switch (step.step) {
-            case WriteStep::UnlockParamZone:
-                (void)DoKeyCommand(KeyTypeWord, success, false, QByteArray(KeyCmdUnlockPara));
-                break;
-            case WriteStep::BasicPage:
-                failed += sendBasicPage(state, basic, failText);
-                break;
-            case WriteStep::SaveParamZone:
-                if (DoKeyCommand(KeyTypeWord, success, false, QByteArray(KeyCmdSaveParamZone)))
-                    failed += QStringLiteral("save_param_zone") + failText + QStringLiteral("\r\n");
-                break;
-            case WriteStep::DropPendingInput:
-                (void)ReadPending();
-                break;
-            case WriteStep::ResetPrinter:
-                (void)DoCmdAndClose("\"reset_printer\"");
-                break;
-            case WriteStep::DiscardReply:
-                if (EnsurePortOpen())
-                    (void)DiscardPendingInput(kDiscardReplyBytes, kDiscardReplyMs);
-                break;
-            case WriteStep::ClosePort:
-                ClosePort();
-                closeFirst = true;
-                break;
-            case WriteStep::SuccessMessage:
-                if (!failed.isEmpty())
-                    core::showErrorBox(MsgTitleError, failed);
-                else if (GlobalVar != nullptr)
-                    GlobalVar->ShowMessageDialog(SuccessMessageText(planIn), kSuccessHeight, kSuccessWidth);
-                else
-                    core::showInfoBox(QString(), SuccessMessageText(planIn));
-                break;
-            default:
-                // The other pages' writers and the default set come with those pages.
-                break;
-            }
-        }
-        if (!closeFirst)
-            ClosePortQuiet();
+        WriteAllSettings();
     } catch (const std::exception& e) {
         qCWarning(lcWriteAll) << "write button failed:" << e.what();
         ClosePortQuiet();
@@ -250,4 +146,117 @@ void TfrmSetTool::btnSetClick()
         qCWarning(lcWriteAll) << "write button failed";
         ClosePortQuiet();
     }
+}
+
+bool TfrmSetTool::ValidateSettings()
+{
+    const ValidationResult checked = ::ValidateSettings(validationInputs(*this));
+    if (checked.btPinTrimmed)
+        if (auto* pin = control<QLineEdit>(QStringLiteral("txtBTPWD")))
+            pin->setText(*checked.btPinTrimmed);
+    if (checked.wifiPwdTrimmed)
+        if (auto* pwd = control<QLineEdit>(QStringLiteral("txtWPWD")))
+            pwd->setText(*checked.wifiPwdTrimmed);
+    if (!checked.ok()) {
+        infoBox(ValidationMessage(*checked.failure));
+        return false;
+    }
+    return true;
+}
+
+void TfrmSetTool::WriteAllSettings()
+{
+    // 1. The inputs; a failed check sends nothing. So does a row whose value cannot be sent.
+    if (!ValidateSettings())
+        return;
+    BasicPageState state = BasicPageStateOf(*this);
+    const BasicPageValues values = ShownBasicValues(*this);
+    const RwTicks ticks = BasicTicks(*this);
+    BasicWritePlan basic = PlanBasicWrite(state, values, ticks);
+    if (const QString refusal = refusalMessage(state, values, basic); !refusal.isEmpty()) {
+        infoBox(refusal);
+        return;
+    }
+
+    const ExchangeScope exchange(*this);
+    // 2. and 3. The port and the generation.
+    if (!OpenPortIfClosed())
+        return;
+    ProtocolGeneration = DetectProtocolGeneration();
+    if (ProtocolGeneration == 0) {
+        core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("FormDownloadFont_ErrIO")));
+        ClosePort();
+        return;
+    }
+    // The paths depend on the generation just detected: plan again, and check again.
+    state = BasicPageStateOf(*this);
+    basic = PlanBasicWrite(state, values, ticks);
+    if (const QString refusal = refusalMessage(state, values, basic); !refusal.isEmpty()) {
+        ClosePort();
+        infoBox(refusal);
+        return;
+    }
+
+    WritePlanInputs planIn;
+    planIn.generation = ProtocolGeneration;
+    planIn.model = state.ctx.model;
+    planIn.paramZone = ParamZone;
+    planIn.productionLineShown = visibleOf(*this, "Button9");
+    std::vector<PreparedRow> rows;
+    for (const BasicWriteStep& step : basic.steps) {
+        const ParamRow& row = BasicRowDef(step.row);
+        const QString flag = QString::fromLatin1(row.flag.data(), qsizetype(row.flag.size()));
+        if (rows.empty() || rows.back().flag != flag)
+            rows.push_back(PreparedRow{.flag = flag,
+                                       .label = QString::fromLatin1(row.label.data(), qsizetype(row.label.size())),
+                                       .value = step.value});
+    }
+    const WritePlan plan = PlanWrite(planIn, rows);
+
+    QString failed;
+    const QString failText = core::langText(QStringLiteral("_Err_WriteData"));
+    bool closed = false;
+    for (const PlannedStep& step : plan.steps) {
+        qCDebug(lcWriteAll) << "step" << WriteStepName(step.step);
+        int success = 0;
+        switch (step.step) {
+        case WriteStep::UnlockParamZone:
+            (void)DoKeyCommand(KeyTypeWord, success, false, QByteArray(KeyCmdUnlockPara));
+            break;
+        case WriteStep::BasicPage:
+            failed += sendBasicPage(state, basic, failText);
+            break;
+        case WriteStep::SaveParamZone:
+            if (DoKeyCommand(KeyTypeWord, success, false, QByteArray(KeyCmdSaveParamZone)))
+                failed += QStringLiteral("save_param_zone") + failText + QStringLiteral("\r\n");
+            break;
+        case WriteStep::DropPendingInput:
+            (void)ReadPending();
+            break;
+        case WriteStep::ResetPrinter:
+            (void)DoCmdAndClose("\"reset_printer\"");
+            break;
+        case WriteStep::DiscardReply:
+            if (EnsurePortOpen())
+                (void)DiscardPendingInput(kDiscardReplyBytes, kDiscardReplyMs);
+            break;
+        case WriteStep::ClosePort:
+            ClosePort();
+            closed = true;
+            break;
+        case WriteStep::SuccessMessage:
+            if (!failed.isEmpty())
+                core::showErrorBox(MsgTitleError, failed);
+            else if (GlobalVar != nullptr)
+                GlobalVar->ShowMessageDialog(SuccessMessageText(planIn), kSuccessHeight, kSuccessWidth);
+            else
+                core::showInfoBox(QString(), SuccessMessageText(planIn));
+            break;
+        default:
+            // The other pages' writers and the default set of the production line come with those pages.
+            break;
+        }
+    }
+    if (!closed)
+        ClosePortQuiet();
 }

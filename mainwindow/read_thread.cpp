@@ -2,12 +2,17 @@
 #include "mainwindow/read_thread.h"
 
 #include "core/mdlGlobal.h"
+#include "mainwindow/frm_SetTool.h"
 #include "printer/PrinterCMD.h"
+
+#include <QLoggingCategory>
 
 #include <utility>
 
 namespace
 {
+
+Q_LOGGING_CATEGORY(lcReadThread, "pu.mainwindow.readthread")
 
 // Input left over from earlier exchanges is dropped before the first getval: at most this many bytes
 // and milliseconds, so a printer that keeps talking cannot hold the read.
@@ -35,22 +40,30 @@ private:
     const std::atomic<bool>& stop_;
 };
 
+// The global port opened when closed, without a box (the window reports after the thread has ended).
+int openGlobalPort()
+{
+    QString error;
+    if (TryOpenPort(error, false))
+        return 0;
+    const int result = LastEscResult;
+    return result != 0 ? result : -1;
+}
+
 } // namespace
 
-TInstallThread::TInstallThread(BasicPageState state, BasicPageValues shown, QObject* parent)
-    : QThread(parent), state_(std::move(state)), shown_(std::move(shown))
+TInstallThread::TInstallThread(BasicPageState basic, BasicPageValues shown, ReadPagePlan plan, ReadAllHooks hooks,
+                               QObject* parent)
+    : QThread(parent), basic_(std::move(basic)), shown_(std::move(shown)), plan_(plan), hooks_(std::move(hooks))
 {
+    // A page that is not read keeps what the window shows.
+    Basic.values = shown_;
 }
 
 TInstallThread::~TInstallThread()
 {
     requestStop();
     wait();
-}
-
-QString TInstallThread::FailedParaList() const
-{
-    return Basic.failedLines;
 }
 
 void TInstallThread::run()
@@ -66,26 +79,32 @@ void TInstallThread::run()
     } finish{ReadStopFlag};
 
     try {
-        // The read button opened the port; it may have been closed since. No box here: the window reports
-        // the failure once the thread has ended.
-        QString openError;
-        if (!TryOpenPort(openError, false)) {
+        // The read button opened the port; it may have been closed since.
+        const int opened = hooks_.openPort ? hooks_.openPort() : openGlobalPort();
+        if (opened != 0) {
             PortOpenFailed = true;
+            PortOpenResult = opened;
+            qCWarning(lcReadThread) << "the port could not be opened:" << opened;
             return;
         }
         ReadItemsDone.store(0);
         (void)DiscardPendingInput(kDrainMaxBytes, kDrainMaxMs);
-        if (stop_.load())
-            return;
-        if (BasicPageApplies(state_.ctx)) {
-            StoppableReader reader(state_.zone, stop_);
-            Basic = ReadBasicPage(state_, shown_, reader, &ReadItemsDone);
-            BasicAttempted = true;
-        } else {
-            Basic.values = shown_;
+
+        PageReaders readers = hooks_.pages;
+        if (!readers.ReadParaBasic) {
+            readers.ReadParaBasic = [this](PageReadIo& io) {
+                BasicAttempted = true;
+                return TfrmSetTool::ReadParaBasic(basic_, shown_, io, Basic);
+            };
         }
-    } catch (...) {
+        StoppableReader reader(basic_.zone, stop_);
+        Pages = ReadAllPages(plan_, readers, reader, &ReadItemsDone, stop_);
+    } catch (const std::exception& e) {
         // Nothing may leave the thread; whatever was not read stays as it was.
-        PortOpenFailed = !BasicAttempted;
+        qCWarning(lcReadThread) << "reading all settings failed:" << e.what();
+        Pages.ok = false;
+    } catch (...) {
+        qCWarning(lcReadThread) << "reading all settings failed";
+        Pages.ok = false;
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mainwindow/basic_page.h"
+#include "mainwindow/read_pages.h"
 
 #include <QString>
 #include <QThread>
@@ -17,14 +18,17 @@ class TInstallThread final : public QThread
     Q_OBJECT
 
 public:
-    // `state` and `shown` are taken on the UI thread before the start; the thread works on its copies.
-    TInstallThread(BasicPageState state, BasicPageValues shown, QObject* parent = nullptr);
+    // Everything is taken on the UI thread before the start; the thread works on its copies. `basic` and
+    // `shown` feed the basic page's reader, `plan` says which pages are read, `hooks` replaces readers
+    // (an empty basic entry is TfrmSetTool::ReadParaBasic, other empty entries read nothing).
+    TInstallThread(BasicPageState basic, BasicPageValues shown, ReadPagePlan plan, ReadAllHooks hooks = {},
+                   QObject* parent = nullptr);
     // Asks the read to stop and joins the thread.
     ~TInstallThread() override;
     TInstallThread(const TInstallThread&) = delete;
     TInstallThread& operator=(const TInstallThread&) = delete;
 
-    // Cooperative stop: every exchange not yet started is skipped (its row counts as failed).
+    // Cooperative stop: every exchange not yet started is skipped, and so is every page not yet begun.
     void requestStop() { stop_.store(true); }
     bool stopRequested() const { return stop_.load(); }
 
@@ -35,18 +39,22 @@ public:
 
     // Results; read them only after the thread has finished.
     bool PortOpenFailed = false; // the port could not be opened: nothing was read
+    int PortOpenResult = 0;      // the link's result code of that open
     bool BasicAttempted = false; // the basic page's reader ran
     BasicReadResult Basic;
+    ReadAllResult Pages; // the overall result, the failure list and the notes
 
     // The overall failure text: one line per failed item (caption, read-error text, CR LF).
-    QString FailedParaList() const;
+    QString FailedParaList() const { return Pages.failedParaList; }
 
 protected:
     void run() override;
 
 private:
-    BasicPageState state_;
+    BasicPageState basic_;
     BasicPageValues shown_;
+    ReadPagePlan plan_;
+    ReadAllHooks hooks_;
     std::atomic<bool> stop_{false};
 };
 

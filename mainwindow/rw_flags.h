@@ -1,6 +1,7 @@
 // Read/write check boxes of the settings rows: their fixed list and the walks that show, hide, tick and untick them.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -136,17 +137,19 @@ bool IsTicked(const RwTicks& ticks, const QString& name); // false for a name ou
 //
 // TTyp_RwFlag holds a check box the window owns; the list owns only its entries. The walks are written
 // once for any box type with setVisible(bool), setChecked(bool) and isChecked(): QCheckBox in the window,
-// a plain record in tests. Null boxes are kept in the list but skipped by every walk.
+// a plain record in tests. Null boxes are kept in the list but skipped by every walk. `Ptr` is how an
+// entry holds its box: the window's list holds guarded pointers, so a box deleted with its page is
+// skipped instead of being reached through a dangling pointer.
 
-template <typename Box> struct TTyp_RwFlagOf {
-    Box* CheckBox = nullptr; // not owned
-    int Index = -1;          // position in kRwFlags, -1 when added outside RegisterRwFlags
+template <typename Box, typename Ptr = Box*> struct TTyp_RwFlagOf {
+    Ptr CheckBox{}; // not owned
+    int Index = -1; // position in kRwFlags, -1 when added outside RegisterRwFlags
 };
 
-template <typename Box> class TRwFlagListOf
+template <typename Box, typename Ptr = Box*> class TRwFlagListOf
 {
 public:
-    using Entry = TTyp_RwFlagOf<Box>;
+    using Entry = TTyp_RwFlagOf<Box, Ptr>;
 
     void AddRwFlag(Box* box, int index = -1) { entries_.push_back(Entry{box, index}); }
 
@@ -183,7 +186,7 @@ public:
         const int index = RwFlagIndex(name);
         for (const Entry& e : entries_) {
             if (index >= 0 && e.Index == index)
-                return e.CheckBox;
+                return static_cast<Box*>(e.CheckBox);
         }
         return nullptr;
     }
@@ -209,8 +212,9 @@ public:
     {
         RwTicks ticks;
         for (const Entry& e : entries_) {
-            if (e.CheckBox != nullptr && e.Index >= 0)
-                ticks.set(std::size_t(e.Index), e.CheckBox->isChecked());
+            const Box* box = static_cast<Box*>(e.CheckBox);
+            if (box != nullptr && e.Index >= 0)
+                ticks.set(std::size_t(e.Index), box->isChecked());
         }
         return ticks;
     }
@@ -222,13 +226,13 @@ private:
     template <typename F> void walk(F&& f)
     {
         for (Entry& e : entries_) {
-            if (e.CheckBox != nullptr)
-                f(*e.CheckBox);
+            if (Box* box = static_cast<Box*>(e.CheckBox))
+                f(*box);
         }
     }
 
     std::vector<Entry> entries_;
 };
 
-using TTyp_RwFlag = TTyp_RwFlagOf<QCheckBox>;
-using TRwFlagList = TRwFlagListOf<QCheckBox>;
+using TTyp_RwFlag = TTyp_RwFlagOf<QCheckBox, QPointer<QCheckBox>>;
+using TRwFlagList = TRwFlagListOf<QCheckBox, QPointer<QCheckBox>>;

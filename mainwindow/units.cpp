@@ -4,6 +4,7 @@
 #include "core/mdlGlobal.h"
 #include "printer/mdlConst_Ftn.h"
 #include "printer/mdlZumoFuncFTN.h"
+#include "printer/mdlZumoVar.h"
 
 #include <cstdlib>
 #include <limits>
@@ -15,7 +16,7 @@ constexpr int kMaxDecimalDigits = 15; // keeps every product below in 64 bits
 
 bool isInchMode(const UnitContext& ctx)
 {
-    return ctx.unitText == QLatin1String("Inch");
+    return ctx.unitText == QLatin1String(kUnitInch);
 }
 
 qint64 pow10(int exponent)
@@ -235,4 +236,19 @@ DensityRange DensityRangeForProtocol(const QString& protocolText)
     range.min = 0;
     range.max = (protocolText == QLatin1String("TSPL") || protocolText == QLatin1String("EPL")) ? 15 : 30;
     return range;
+}
+
+DensityRange CurrentDensityRange()
+{
+    DensityRange range;
+    if (ZumoVar != nullptr) {
+        range.min = ZumoVar->DensityMin;
+        range.max = ZumoVar->DensityMax;
+    }
+    return range;
+}
+
+std::optional<QString> UnitSwitchText(const QString& shownText, bool toInch)
+{
+    return toInch ? MmTextToInchText(shownText) : InchTextToMmText(shownText);
 }

@@ -50,6 +50,32 @@ std::optional<QString> MmTextToInchText(const QString& mmText);
 // A shown inch value (decimal fraction allowed) × 25.4, no decimals (halves away from zero).
 std::optional<QString> InchTextToMmText(const QString& inchText);
 
+// ---- Edits that show lengths ----
+
+// A length edit and the label beside it that names its unit.
+struct UnitEdit {
+    const char* edit;
+    const char* label;
+};
+
+// The edits whose value is a length in the shown unit: the five unit labels lblmm1 to lblmm5, and the
+// paper width of the second page (read and written through CcC and BbB as well), whose unit label is
+// Label17. The unit switch converts all of them, so that no edit keeps millimetres under an inch label.
+inline constexpr UnitEdit kUnitEdits[] = {
+    {.edit = "txtMaxiMumLen", .label = "lblmm1"},   {.edit = "txtDLabelWidth", .label = "lblmm2"},
+    {.edit = "txtDColumnOffse", .label = "lblmm3"}, {.edit = "txtDRowOffset", .label = "lblmm4"},
+    {.edit = "txtZPrintWidth", .label = "lblmm5"},  {.edit = "txt2PageWidth", .label = "Label17"},
+};
+
+// MeasureUnitText of inch mode, and of millimetre mode.
+inline constexpr char kUnitInch[] = "Inch";
+inline constexpr char kUnitMm[] = "mm";
+
+// The text a length edit shows after the unit switch to inches (toInch) or to millimetres: its number
+// × 0.039370078740157480314 with two decimals, or × 25.4 with no decimals; an empty text stays empty.
+// nullopt for a text that is not a number (the edit keeps it; writing then refuses the row).
+std::optional<QString> UnitSwitchText(const QString& shownText, bool toInch);
+
 // ---- Density range (TfrmSetTool.UpdateDensityRange) ----
 
 struct DensityRange {
@@ -62,6 +88,10 @@ struct DensityRange {
 // 0 to 15 when the command-language combo shows "TSPL" or "EPL" (exact text), else 0 to 30 (also for
 // "ZPL", "AUTO" and an empty text).
 DensityRange DensityRangeForProtocol(const QString& protocolText);
+
+// The range in use (TZumoVar.DensityMin and DensityMax, as the command language last set them);
+// 0 to 30 while the printer-state object does not exist.
+DensityRange CurrentDensityRange();
 
 // ---- Number texts shared by the settings checks ----
 

@@ -1,4 +1,4 @@
-// Writing all settings, without widgets: the input checks, key filters and exit clamps, the row values and the ordered write steps.
+// Writing all settings, without widgets: the input checks, the row values and the ordered write steps.
 #include "mainwindow/write_validation.h"
 
 #include "core/mdlConstLangVar.h"
@@ -144,66 +144,6 @@ QString ValidationMessage(const ValidationFailure& f, const LangLookup& lang)
         return at < 0 ? format : QString(format).replace(at, 3, insert);
     }
     return FormatLanguageText(format, f.args);
-}
-
-// ---- Key filters and exit clamps ----
-
-bool SettingsKeyAccepted(SettingsKeyFilter filter, QChar c)
-{
-    const char16_t u = c.unicode();
-    const bool digit = u >= u'0' && u <= u'9';
-    switch (filter) {
-    case SettingsKeyFilter::CheckImportNumber:
-        return u == 8 || digit || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
-    case SettingsKeyFilter::CheckImportNumber_:
-        return u == 8 || u == 13 || u == u'-' || digit || u == 127;
-    case SettingsKeyFilter::CheckImportNumberOfOld1:
-        return u == 8 || u == 13 || digit || u == 127;
-    }
-    return false;
-}
-
-std::optional<SettingsKeyFilter> KeyFilterOfEdit(const QString& edit)
-{
-    for (const KeyFilterBinding& b : kSettingsKeyFilters) {
-        if (edit == QLatin1String(b.edit))
-            return b.filter;
-    }
-    return std::nullopt;
-}
-
-QString CheckValue(const QString& edit, const QString& value)
-{
-    const ExitClamp* clamp = nullptr;
-    for (const ExitClamp& c : kExitClamps) {
-        if (edit == QLatin1String(c.edit))
-            clamp = &c;
-    }
-    if (clamp == nullptr)
-        return value;
-    if (value.trimmed().isEmpty())
-        return QStringLiteral("0");
-
-    int aboveMax = 0;
-    int belowMin = 0;
-    if (clamp->fraction) {
-        const std::optional<DecimalNumber> n = ParseDecimalNumber(value);
-        if (!n)
-            return value;
-        aboveMax = n->compare(clamp->max) > 0;
-        belowMin = n->compare(clamp->min) < 0;
-    } else {
-        const std::optional<qint32> n = ParseWholeNumber(value);
-        if (!n)
-            return value;
-        aboveMax = *n > clamp->max;
-        belowMin = *n < clamp->min;
-    }
-    if (aboveMax)
-        return QString::number(clamp->max);
-    if (belowMin)
-        return QString::number(clamp->min);
-    return value;
 }
 
 // ---- Row values ----

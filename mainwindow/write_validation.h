@@ -1,11 +1,10 @@
-// Writing all settings, without widgets: the input checks, key filters and exit clamps, the row values and the ordered write steps.
+// Writing all settings, without widgets: the input checks, the row values and the ordered write steps.
 #pragma once
 
 #include "mainwindow/rw_flags.h"
 #include "mainwindow/units.h"
 #include "printer/PrinterCMD.h"
 
-#include <QChar>
 #include <QString>
 #include <QStringList>
 
@@ -97,102 +96,6 @@ bool CheckWlanApPwdNeeded(const ValidationInputs& in, QString& message, const La
 
 // The text of a failure's message in the current language.
 QString ValidationMessage(const ValidationFailure& failure, const LangLookup& lang = {});
-
-// ======================================================================================================
-// Key filters (OnKeyPress) and exit clamps (OnExit) of the settings edits
-// ======================================================================================================
-
-enum class SettingsKeyFilter {
-    CheckImportNumber,       // backspace, 0-9, A-Z, a-z
-    CheckImportNumber_,      // backspace, CR, '-', 0-9, DEL
-    CheckImportNumberOfOld1, // backspace, CR, 0-9, DEL
-};
-
-// True when the typed character passes (backspace is 8, CR 13, DEL 127).
-bool SettingsKeyAccepted(SettingsKeyFilter filter, QChar c);
-
-struct KeyFilterBinding {
-    const char* edit; // object name of the edit
-    SettingsKeyFilter filter;
-};
-
-// Which filter each edit of the settings pages takes: the edits in the order the handlers have always
-// been listed, then the address edits of the Ethernet and WLAN pages. txtWIP4 takes CheckImportNumberOfOld1, the filter it is bound to at
-// run time, instead of the address filter of its siblings.
-inline constexpr KeyFilterBinding kSettingsKeyFilters[] = {
-    {.edit = "txtMaxiMumLen", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtTearOff", .filter = SettingsKeyFilter::CheckImportNumber_},
-    {.edit = "txtDensity", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtl2Density", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txt2BuzzerVolume", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txt2PageWidth", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txt2PrintHeight", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtDetectNumber", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txt2HeatTime", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtZLeftPosition", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtZPrintWidth", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtZLabelTop", .filter = SettingsKeyFilter::CheckImportNumberOfOld1},
-    {.edit = "txtDLabelWidth", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtDColumnOffse", .filter = SettingsKeyFilter::CheckImportNumber_},
-    {.edit = "txtDRowOffset", .filter = SettingsKeyFilter::CheckImportNumber_},
-    {.edit = "txtBTPWD", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtIP1", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtIP2", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtIP3", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtIP4", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtSN1", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtSN2", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtSN3", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtSN4", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtGate1", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtGate2", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtGate3", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtGate4", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWIP1", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWIP2", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWIP3", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWIP4", .filter = SettingsKeyFilter::CheckImportNumberOfOld1},
-    {.edit = "txtWSN1", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWSN2", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWSN3", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWSN4", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWGate1", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWGate2", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWGate3", .filter = SettingsKeyFilter::CheckImportNumber},
-    {.edit = "txtWGate4", .filter = SettingsKeyFilter::CheckImportNumber},
-};
-
-// The filter of an edit; nullopt for an edit without one of these filters.
-std::optional<SettingsKeyFilter> KeyFilterOfEdit(const QString& edit);
-
-// Range an edit is pulled back into when focus leaves it.
-struct ExitClamp {
-    const char* edit; // object name of the edit
-    int min;          // below it the text becomes this number
-    int max;          // above it the text becomes this number
-    bool fraction;    // compared as a number with a decimal fraction, else as a whole number
-};
-
-// In the order the window lists them.
-inline constexpr ExitClamp kExitClamps[] = {
-    {.edit = "txtDensity", .min = 0, .max = 30, .fraction = false},
-    {.edit = "txtTearOff", .min = -120, .max = 120, .fraction = false},
-    {.edit = "txtZLabelTop", .min = -120, .max = 120, .fraction = false},
-    {.edit = "txtZLeftPosition", .min = -9999, .max = 9999, .fraction = false},
-    {.edit = "txtl2Density", .min = 1, .max = 5, .fraction = false}, // "0 or below" becomes 1
-    {.edit = "txtDetectNumber", .min = 2, .max = 10, .fraction = false},
-    {.edit = "txt2BuzzerVolume", .min = 0, .max = 3, .fraction = false},
-    {.edit = "txt2HorizontalOffset", .min = -30, .max = 30, .fraction = true},
-    {.edit = "txt2VerticalOffset", .min = -30, .max = 30, .fraction = true},
-    {.edit = "txt2HeatTime", .min = 50, .max = 150, .fraction = true},
-    {.edit = "txt2PrintHeight", .min = 0, .max = 165, .fraction = true},
-};
-
-// TfrmSetTool.CheckValue: the text an edit takes when focus leaves it. An empty (or blank) text becomes
-// "0"; then a number above the maximum becomes the maximum and one below the minimum the minimum (the
-// upper test first). A number in range keeps its text as typed. A text that is not a number is left
-// as it is: the checks before writing name the row instead. An edit without a clamp keeps its text.
-QString CheckValue(const QString& edit, const QString& text);
 
 // ======================================================================================================
 // Row values, checked and converted before the port is opened

@@ -155,6 +155,57 @@ int MaxPictureWidthForDpi(int dpi)
     return dpi == 300 ? 1248 : 864;
 }
 
+std::optional<int> ParseDpiReply(const QString& reply)
+{
+    QString text = reply;
+    text.remove(QChar(u'\0'));
+    text = text.trimmed();
+    qsizetype digitsFrom = 0;
+    if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')))
+        digitsFrom = 1;
+    if (text.size() <= digitsFrom || text.size() - digitsFrom > 10) // 10 digits may still fit 32 bits
+        return std::nullopt;
+    for (qsizetype i = digitsFrom; i < text.size(); ++i) {
+        if (text[i] < QLatin1Char('0') || text[i] > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok || value < INT_MIN || value > INT_MAX)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+PictureDpiReading ReadPictureDpi(int generation, const QString& baseModel)
+{
+    PictureDpiReading r;
+    if (generation == 1) {
+        int success = 0;
+        std::uint16_t value = 0;
+        // The port is open already; the open of the numbered reader only confirms it and keeps it open.
+        const int received = OpenAndGetKeyWord(KeyTypeWord, success, false, ParamZone, KeyDpi, value);
+        if (success != 1 || received < 2) {
+            qCInfo(lcFileDownload) << "resolution key: no 2-byte reply (" << received << "bytes)";
+            r.status = PictureDpiReading::Status::Unreadable;
+            return r;
+        }
+        r.status = PictureDpiReading::Status::Ok;
+        r.dpi = static_cast<std::int16_t>(value); // the parameter is a signed 16-bit number
+        return r;
+    }
+    const QByteArrayView word = wordView(CmdWord("dpi"));
+    r.reply = CapacityReadsTwice(baseModel) ? GetValTraced2(word) : GetValTraced(word);
+    const std::optional<int> dpi = ParseDpiReply(r.reply);
+    if (!dpi) {
+        qCWarning(lcFileDownload) << "resolution reply is not a number:" << r.reply;
+        r.status = PictureDpiReading::Status::NotANumber;
+        return r;
+    }
+    r.status = PictureDpiReading::Status::Ok;
+    r.dpi = *dpi;
+    return r;
+}
+
 QString PrinterSideFileName(const QString& chosenFileName, const PrinterNameRule& rule)
 {
     switch (rule.type) {
@@ -219,8 +270,10 @@ CapacityReading QueryCapacity(int generation, const QString& baseModel)
     }
     r.asked = true;
     const bool twice = CapacityReadsTwice(baseModel);
-    if (twice)
+    if (twice) {
+        r.pplAsked = true;
         r.ppl = GetValTraced(wordView(CmdWord("ppl")));
+    }
     const auto read = [twice](QByteArrayView word) {
         return twice ? GetValTraced2(word) : GetValTraced(word);
     };
@@ -250,6 +303,7 @@ const char* DownloadResultKey(DownloadResult result)
     case DownloadResult::NothingChosen:
     case DownloadResult::PortNotOpened:
     case DownloadResult::PictureFailed:
+    case DownloadResult::DpiUnreadable:
     case DownloadResult::Cancelled:
         return nullptr;
     case DownloadResult::Busy:
@@ -267,7 +321,7 @@ const char* DownloadResultKey(DownloadResult result)
     case DownloadResult::ReplyBadSum:
         return "_Err_CheckSum";
     case DownloadResult::GenerationUnknown:
-    case DownloadResult::DpiUnreadable:
+    case DownloadResult::DpiNotANumber:
     case DownloadResult::AnnounceRefused:
     case DownloadResult::WriteFailed:
     case DownloadResult::ReplyWrongLength:
@@ -321,6 +375,8 @@ const char* DownloadResultText(DownloadResult result)
         return "picture conversion or width check failed";
     case DownloadResult::DpiUnreadable:
         return "printer resolution not readable";
+    case DownloadResult::DpiNotANumber:
+        return "printer resolution reply is not a number";
     case DownloadResult::AnnounceRefused:
         return "announcement not answered OK";
     case DownloadResult::WriteFailed:
@@ -452,10 +508,15 @@ DownloadResult FileDownloadSession::start(const FileDownloadRequest& request)
     if (request.type == DownloadType::Bitmaps) {
         if (!ConvertPictureTo1BitBmp(request.chosenPath, ConvertBmpFile, request.pictureScale))
             return stop(DownloadResult::PictureFailed);
-        const std::optional<int> dpi = hooks_.readDpi ? hooks_.readDpi(generation_) : std::nullopt;
-        if (!dpi)
+        const PictureDpiReading dpi =
+            hooks_.readDpi ? hooks_.readDpi(generation_) : ReadPictureDpi(generation_, model_);
+        if (dpi.status == PictureDpiReading::Status::Unreadable)
             return stop(DownloadResult::DpiUnreadable);
-        if (!CheckBmpWidth(ConvertBmpFile, MaxPictureWidthForDpi(*dpi)))
+        if (dpi.status == PictureDpiReading::Status::NotANumber)
+            return stop(DownloadResult::DpiNotANumber);
+        qCInfo(lcFileDownload) << "printer resolution" << dpi.dpi << "dpi: pictures up to"
+                               << MaxPictureWidthForDpi(dpi.dpi) << "dots wide";
+        if (!CheckBmpWidth(ConvertBmpFile, MaxPictureWidthForDpi(dpi.dpi)))
             return stop(DownloadResult::PictureFailed);
         source = ConvertBmpFile;
     }

@@ -36,6 +36,24 @@ std::int64_t DownBlockCountFor(std::int64_t fileSize, std::int64_t blockSize);
 // Widest converted picture the printer takes, in dots: 1248 at 300 dpi, 864 at any other resolution.
 int MaxPictureWidthForDpi(int dpi);
 
+// The printer's resolution as a picture download reads it.
+struct PictureDpiReading {
+    enum class Status {
+        Ok,           // `dpi` holds the printer's number, whatever it is
+        Unreadable,   // generation 1: the numbered parameter did not come whole (no message)
+        NotANumber,   // generation 2: the reply is not a whole number (a silent printer included)
+    };
+    Status status = Status::Unreadable;
+    int dpi = 0; // dots per inch
+    QString reply; // generation 2: the reply as received, for the log
+};
+// A getval "dpi" reply as a number: the text without NUL bytes and surrounding blanks, CR and LF must be
+// an optional sign and decimal digits that fit a 32-bit integer; anything else gives nullopt.
+std::optional<int> ParseDpiReply(const QString& reply);
+// Reads the resolution on the open global port: generation 1 the numbered parameter KeyDpi (2 bytes,
+// zone ParamZone); otherwise getval "dpi", read in two passes for the models of CapacityReadsTwice.
+PictureDpiReading ReadPictureDpi(int generation, const QString& baseModel);
+
 // What the printer-side name depends on besides the chosen file.
 struct PrinterNameRule {
     DownloadType type = DownloadType::Bitmaps;
@@ -80,7 +98,8 @@ std::optional<std::int64_t> ParseCapacity(const QString& reply);
 // One capacity query.
 struct CapacityReading {
     bool asked = false; // false: the model cannot be asked ("FTNNo_GetSpace_SupportStyle__02_IsN")
-    QString ppl;        // the printer's command language word (CapacityReadsTwice models only)
+    bool pplAsked = false; // the command language was asked for (CapacityReadsTwice models only)
+    QString ppl;           // its reply as received (empty when nothing came)
     QString usedText;   // the replies as received
     QString freeText;
     std::optional<std::int64_t> usedBytes; // nullopt: empty or not a number
@@ -110,7 +129,8 @@ enum class DownloadResult {
     PortNotOpened,     // the open routine showed its own box
     GenerationUnknown, // the printer's protocol generation was not detected
     PictureFailed,     // conversion or width check failed; they showed their own box
-    DpiUnreadable,     // the printer's resolution could not be read
+    DpiUnreadable,     // generation 1: the printer's resolution did not come (no message)
+    DpiNotANumber,     // generation 2: the resolution reply is not a number
     AnnounceRefused,   // "file_info" or "download" not written or not answered "OK"
     WriteFailed,       // a block or packet could not be written
     ReplyWrongLength,  // the acknowledgement did not come whole (or not at all)
@@ -121,7 +141,7 @@ enum class DownloadResult {
 };
 
 // Language key of the message a result shows, nullptr when none is shown (Ok, NothingChosen, Cancelled,
-// and the results whose routine showed its own box).
+// DpiUnreadable, and the results whose routine showed its own box).
 const char* DownloadResultKey(DownloadResult result);
 // Language key of that message's title: "_MSG_Title_Warn" for NoRoom, FileTooLarge and Busy, else
 // "_MSG_Title_Error"; nullptr when no message is shown.
@@ -155,9 +175,8 @@ struct FileDownloadHooks {
     // The protocol generation of the printer on the open port (1 = V20, 2 = V10, 0 = not detected).
     // Empty: ProtocolGeneration as it stands.
     std::function<int()> detectGeneration;
-    // Pictures: the printer's resolution in dots per inch, read the way the generation needs; nullopt
-    // when it cannot be read. Empty: a picture cannot be sent (DpiUnreadable).
-    std::function<std::optional<int>(int generation)> readDpi;
+    // Pictures: the printer's resolution, read the way the generation needs. Empty: ReadPictureDpi.
+    std::function<PictureDpiReading(int generation)> readDpi;
     // The free-space query (the window's, which also shows the values). Empty: QueryCapacity. The size
     // check uses the reading's free bytes, and is skipped when they are unknown.
     std::function<CapacityReading(int generation)> queryCapacity;

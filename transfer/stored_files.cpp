@@ -625,7 +625,7 @@ AutoTemplateListing ListAutoTemplates(const StoredFilesContext& ctx)
         return listing;
     }
     listing.list = ParseAutoTemplateList(RunListRead(AutoTemplateListPlan()), ctx);
-    if (listing.list.ok())
+    if (listing.list.ok() && !listing.emptyReply())
         listing.mode = ReadAutoformMode(ctx);
     ClosePort();
     return listing;

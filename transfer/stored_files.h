@@ -248,9 +248,12 @@ AutoformMode ReadAutoformMode(const StoredFilesContext& ctx);
 // The automatic templates and the mode, as one listing.
 struct AutoTemplateListing {
     StoredListResult list;
-    AutoformMode mode = AutoformMode::Unknown;  // not read when the list could not be read
+    AutoformMode mode = AutoformMode::Unknown;  // not read when the list could not be read or was empty
+    // The printer answered with an empty list (only the end of a text): nothing else happens, the list
+    // shown and the mode shown stay as they are.
+    bool emptyReply() const { return list.ok() && list.replyText.isEmpty() && list.entries.isEmpty(); }
 };
-// OpenPortIfClosed, getval "autoform" (one read of 1023), the mode, ClosePort.
+// OpenPortIfClosed, getval "autoform" (one read of 1023), the mode unless the reply was empty, ClosePort.
 AutoTemplateListing ListAutoTemplates(const StoredFilesContext& ctx = StoredFilesContext::Current());
 
 // The switch from the mode shown now to the other one, step by step.

@@ -280,13 +280,14 @@ QString FontLabelFaultText(FontLabelFault fault)
     case FontLabelFault::None:
         return {};
     case FontLabelFault::FontName:
-        return QStringLiteral("the font's name cannot be used in a label");
+        return core::langText(QStringLiteral("msgFontLabelFontName"));
     case FontLabelFault::TextTooLong:
-        return QStringLiteral("the test text is longer than 255 characters");
+        return FormatLanguageText(core::langText(QStringLiteral("msgFontLabelTextTooLong")),
+                                  {QString::number(FontTestTextMaxChars)});
     case FontLabelFault::TextNotInCodePage:
-        return QStringLiteral("the printer code page cannot hold the test text");
+        return core::langText(QStringLiteral("msgFontLabelTextNotInCodePage"));
     case FontLabelFault::TextBreaksQuotes:
-        return QStringLiteral("double quote or control character in the test text");
+        return core::langText(QStringLiteral("msgFontLabelTextBreaksQuotes"));
     }
     return {};
 }
@@ -354,7 +355,7 @@ FontTestError PrintFontTestLabel(const FontTestLabelRequest& request, const Stor
     if (fault != nullptr)
         *fault = label.fault;
     if (!label.ok()) {
-        qCInfo(lcStoredFonts) << "font test label refused:" << FontLabelFaultText(label.fault);
+        qCInfo(lcStoredFonts) << "font test label refused, fault" << static_cast<int>(label.fault);
         return FontTestError::Refused;
     }
     if (!OpenPortIfClosed())

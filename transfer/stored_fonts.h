@@ -134,6 +134,7 @@ enum class FontLabelFault {
     TextNotInCodePage,   // ANSI bytes asked for, and the code page cannot hold a character of the label
     TextBreaksQuotes,    // the command-language form quotes the text: a '"' or control character in it
 };
+// The message of a fault in the user's language (keys "msgFontLabel..."); empty for None.
 QString FontLabelFaultText(FontLabelFault fault);
 
 struct FontTestLabel {

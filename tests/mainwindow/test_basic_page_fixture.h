@@ -61,8 +61,8 @@ inline QSet<QString> allRowFeatures()
 }
 
 // The page state the window would hand over for a model: ProtocolGeneration, AltCmdSet and ParamZone set
-// globally, the lists filled by their model-application rules, and the items of the combos whose items
-// do not come from a list (speeds 2 to 5, the four buzzer volumes, heat adjustment -3 to 3).
+// globally, the lists and items filled by their model-application rules, with speeds 2 to 5 and a short
+// heat adjustment list of -3 to 3 (so that replies outside the items can be tried).
 inline BasicPageState stateFor(const QString& model, int generation, const QSet<QString>& features,
                                int altCmdSet = 0)
 {
@@ -78,9 +78,6 @@ inline BasicPageState stateFor(const QString& model, int generation, const QSet<
     BasicPageState::FillLists(lists, generation);
     BasicPageState s = BasicPageState::Current(lists);
     s.items[std::size_t(BasicRow::PrintSpeed)] = {"2", "3", "4", "5"};
-    for (int i = 1; i <= 4; ++i)
-        s.items[std::size_t(BasicRow::BuzzerVolume)]
-            << core::langText(QStringLiteral("cmbBuzzerVolume%1").arg(i));
     s.items[std::size_t(BasicRow::HeatAdj)] = {"-3", "-2", "-1", "0", "1", "2", "3"};
     return s;
 }

@@ -1,116 +1,19 @@
 // Reading and writing all settings through the main window's buttons, against the printer simulator.
-#include "main_window_fixture.h"
+#include "read_write_window_fixture.h"
 
-#include "mainwindow/param_rows.h"
 #include "mainwindow/write_validation.h"
 #include "core/text_provider.h"
-#include "platform/ini_file.h"
 #include "printer/num_key_table.h"
-#include "printer_sim.h"
 #include "sim_keys.h"
 #include "sim_startup.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
 #include <QProgressBar>
-
-#include <memory>
 
 namespace
 {
 
-QString nameOf(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-class ReadWriteWindowTest : public MainWindowTest
-{
-protected:
-    void TearDown() override
-    {
-        if (window != nullptr)
-            window->StopReading();
-        MainWindowTest::TearDown();
-        if (sim)
-            sim->stop();
-    }
-
-    // The window started in English with `model` selected and remembered on the simulator's network port.
-    void connectTo(const char* model, int generation)
-    {
-        start();
-        sim = std::make_unique<sim::PrinterSimulator>(QLatin1String(model), generation);
-        ASSERT_TRUE(sim->start(0));
-        platform::IniFile ini(ZumoVar->SysPmFile);
-        const QString display = QLatin1String(model);
-        const QString section = QStringLiteral("SysPm_LastPrtPort");
-        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPrt"), display));
-        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPortTypeId"), QStringLiteral("4")));
-        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPrtPort"), sim->portString()));
-        window->SelectPrtModel(display);
-        ASSERT_EQ(window->selectedModelText(), display);
-        // The speeds and heat adjustments the model's lists give (filled by the window's list fillers).
-        ctl<QComboBox>("cmbPrintSpeed")->addItems({"2", "3", "4", "5"});
-        ctl<QComboBox>("cmbHeatAdj")->addItems({"-3", "-2", "-1", "0", "1", "2", "3"});
-    }
-
-    // Clicks the read button and lets the window run until the read has ended.
-    void readAll()
-    {
-        ASSERT_TRUE(ctl("btnGet")->isEnabled());
-        window->btnGetClick();
-        EXPECT_TRUE(window->IsReading());
-        QElapsedTimer timer;
-        timer.start();
-        while (window->IsReading() && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_FALSE(window->IsReading());
-    }
-
-    // What every row of the basic page shows, "control=text".
-    QStringList shown() const
-    {
-        QStringList out;
-        for (const ParamRow& row : kBasicPageRows) {
-            const QString name = nameOf(row.control);
-            if (auto* combo = ctl<QComboBox>(row.control.data()))
-                out << name + QLatin1Char('=') + combo->currentText();
-            else if (auto* edit = ctl<QLineEdit>(row.control.data()))
-                out << name + QLatin1Char('=') + edit->text();
-        }
-        return out;
-    }
-
-    QList<core::RecordingDialogService::Box> boxesOf(core::BoxKind kind) const
-    {
-        QList<core::RecordingDialogService::Box> out;
-        for (const auto& b : boxes.boxes()) {
-            if (b.kind == kind)
-                out << b;
-        }
-        return out;
-    }
-
-    // The setting commands the printer got ("setkey <id> = <hex value>", "setval <word> <value>", "do <word>").
-    QStringList settingCommands() const
-    {
-        EXPECT_TRUE(sim->waitIdle(3000));
-        QStringList out;
-        for (const sim::LoggedUnit& logged : sim->commands()) {
-            const sim::Unit& u = logged.unit;
-            if (u.verb == "setkey")
-                out << QStringLiteral("setkey %1 = %2").arg(u.keyId).arg(QString::fromLatin1(u.value.toHex()));
-            else if (u.verb == "setval" || u.verb == "do")
-                out << QString::fromLatin1(u.verb + ' ' + u.words.join(' '));
-        }
-        return out;
-    }
-
-    std::unique_ptr<sim::PrinterSimulator> sim;
-};
+using namespace read_write_window_test;
 
 // Rows the page shows for a model whose buzzer and reprint rows are not offered (qM5C): every other row.
 QStringList withoutUnofferedRows(const QStringList& rows)
@@ -253,6 +156,31 @@ TEST_F(ReadWriteWindowTest, ATearOffThatIsNotANumberIsRefusedByNameAndNothingIsS
         << info[0].text.toStdString();
     EXPECT_TRUE(sim->waitIdle(3000));
     EXPECT_TRUE(settingCommands().isEmpty());
+}
+
+TEST_F(ReadWriteWindowTest, ATearOffOutsideItsRangeIsRefusedWithTheRangeAndNothingIsSent)
+{
+    connectTo("qM5C", 2);
+    readAll();
+    sim->clearLog();
+    boxes.clear();
+    auto* tearOff = ctl<QLineEdit>("txtTearOff");
+    tearOff->setText(QStringLiteral("-121"));
+    emit tearOff->textEdited(tearOff->text()); // typed, the edit not left: no clamp yet
+    window->btnSetClick();
+    const auto info = boxesOf(core::BoxKind::Info);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0].text, lang(QStringLiteral("1033"), "lblZTearOff") +
+                                QStringLiteral(": the value must be from -120 to 120."));
+    EXPECT_TRUE(settingCommands().isEmpty());
+
+    // At the edge of the range the row is written.
+    tearOff->setText(QStringLiteral("-120"));
+    emit tearOff->textEdited(tearOff->text());
+    boxes.clear();
+    window->btnSetClick();
+    EXPECT_TRUE(settingCommands().contains(QStringLiteral("setval tear_off -120")));
+    EXPECT_EQ(boxesOf(core::BoxKind::Info).size(), 1); // the success message
 }
 
 TEST_F(ReadWriteWindowTest, ClosingTheWindowDuringAReadStopsAndJoinsTheReadingThread)

@@ -245,3 +245,23 @@ TEST(RwFlags, TheWindowsCheckBoxesWorkWithTheSameList)
     list.ClearRwFlags();
     EXPECT_EQ(page.findChildren<QCheckBox*>().size(), kRwFlagCount);
 }
+
+TEST(RwFlags, ABoxDeletedWithItsPageIsSkippedByTheWindowsList)
+{
+    QWidget page;
+    auto* ribbon = new QCheckBox(&page);
+    ribbon->setObjectName(QStringLiteral("chkRwFlag_Ribbon"));
+    auto* density = new QCheckBox(&page);
+    density->setObjectName(QStringLiteral("chkRwFlag_Density"));
+    TRwFlagList list;
+    list.RegisterRwFlags([&](const QString& n) { return page.findChild<QCheckBox*>(n); });
+    delete ribbon;
+    EXPECT_EQ(list.BoxOf(QStringLiteral("chkRwFlag_Ribbon")), nullptr);
+    list.CheckRwFlags();
+    list.HideRwFlags();
+    EXPECT_TRUE(density->isChecked());
+    EXPECT_TRUE(density->isHidden());
+    const RwTicks ticks = list.Ticks();
+    EXPECT_EQ(ticks.count(), 1u);
+    EXPECT_TRUE(IsTicked(ticks, QStringLiteral("chkRwFlag_Density")));
+}

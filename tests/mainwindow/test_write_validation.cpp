@@ -1,4 +1,4 @@
-// Tests of the checks before writing all settings, and of the key filters and exit clamps of the settings edits.
+// Tests of the checks before writing all settings.
 #include "mainwindow/write_validation.h"
 
 #include "platform/ini_file.h"
@@ -259,80 +259,3 @@ TEST(WriteValidation, MessagesAreTheLanguageTextsWithTheirArgumentsFilledIn)
     EXPECT_TRUE(message.isEmpty());
 }
 
-TEST(WriteValidation, KeyFiltersAcceptTheirCharactersOnly)
-{
-    struct Case {
-        char16_t c;
-        bool alnum;   // CheckImportNumber
-        bool signedN; // CheckImportNumber_
-        bool digits;  // CheckImportNumberOfOld1
-    };
-    const Case cases[] = {
-        {u'0', true, true, true},   {u'9', true, true, true},    {u'a', true, false, false},
-        {u'Z', true, false, false}, {u'-', false, true, false},  {8, true, true, true},
-        {13, false, true, true},    {127, false, true, true},    {u' ', false, false, false},
-        {u'.', false, false, false}, {u'é', false, false, false}, {u'５', false, false, false},
-        {u'"', false, false, false}, {9, false, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.c));
-        EXPECT_EQ(SettingsKeyAccepted(SettingsKeyFilter::CheckImportNumber, QChar(c.c)), c.alnum);
-        EXPECT_EQ(SettingsKeyAccepted(SettingsKeyFilter::CheckImportNumber_, QChar(c.c)), c.signedN);
-        EXPECT_EQ(SettingsKeyAccepted(SettingsKeyFilter::CheckImportNumberOfOld1, QChar(c.c)), c.digits);
-    }
-}
-
-TEST(WriteValidation, EachEditHasOneKeyFilter)
-{
-    QSet<QString> seen;
-    for (const KeyFilterBinding& b : kSettingsKeyFilters) {
-        EXPECT_FALSE(seen.contains(QLatin1String(b.edit))) << b.edit;
-        seen.insert(QLatin1String(b.edit));
-    }
-    EXPECT_EQ(seen.size(), 40);
-    const std::pair<const char*, std::optional<SettingsKeyFilter>> cases[] = {
-        {"txtMaxiMumLen", SettingsKeyFilter::CheckImportNumber},
-        {"txtTearOff", SettingsKeyFilter::CheckImportNumber_},
-        {"txtDColumnOffse", SettingsKeyFilter::CheckImportNumber_},
-        {"txtZLabelTop", SettingsKeyFilter::CheckImportNumberOfOld1},
-        {"txtWIP3", SettingsKeyFilter::CheckImportNumber},
-        {"txtWIP4", SettingsKeyFilter::CheckImportNumberOfOld1},
-        {"txtGate4", SettingsKeyFilter::CheckImportNumber},
-        {"txtBTPWD", SettingsKeyFilter::CheckImportNumber},
-        {"txtWPWD", std::nullopt},
-        {"txtmaximumlen", std::nullopt},
-    };
-    for (const auto& [edit, filter] : cases)
-        EXPECT_EQ(KeyFilterOfEdit(QLatin1String(edit)), filter) << edit;
-}
-
-TEST(WriteValidation, ExitClampsPullValuesIntoRange)
-{
-    struct Case {
-        const char* edit;
-        const char* text;
-        const char* after;
-    };
-    const Case cases[] = {
-        {"txtDensity", "", "0"},          {"txtDensity", "  ", "0"},        {"txtDensity", "31", "30"},
-        {"txtDensity", "-1", "0"},        {"txtDensity", "15", "15"},       {"txtDensity", "007", "007"},
-        {"txtTearOff", "-121", "-120"},   {"txtTearOff", "121", "120"},     {"txtTearOff", "-120", "-120"},
-        {"txtZLabelTop", "500", "120"},   {"txtZLeftPosition", "10000", "9999"},
-        {"txtZLeftPosition", "-10000", "-9999"},
-        {"txtl2Density", "0", "1"},       {"txtl2Density", "-3", "1"},      {"txtl2Density", "6", "5"},
-        {"txtl2Density", "1", "1"},       {"txtDetectNumber", "1", "2"},    {"txtDetectNumber", "11", "10"},
-        {"txt2BuzzerVolume", "4", "3"},   {"txt2BuzzerVolume", "-1", "0"},
-        {"txt2HorizontalOffset", "-30.01", "-30"}, {"txt2HorizontalOffset", "12.5", "12.5"},
-        {"txt2VerticalOffset", "30.5", "30"},      {"txt2HeatTime", "49.9", "50"},
-        {"txt2HeatTime", "150.5", "150"},          {"txt2HeatTime", "150", "150"},
-        {"txt2PrintHeight", "165.0001", "165"},    {"txt2PrintHeight", "-0.5", "0"},
-        {"txt2PrintHeight", "", "0"},
-        // Not a number: left for the checks before writing to name the row.
-        {"txtDensity", "ab", "ab"},       {"txt2HeatTime", "1,5", "1,5"},
-        // Edits without a clamp keep their text.
-        {"txtMaxiMumLen", "", ""},        {"txtMaxiMumLen", "99999", "99999"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(CheckValue(QLatin1String(c.edit), QLatin1String(c.text)), QLatin1String(c.after))
-            << c.edit << " \"" << c.text << '"';
-}

@@ -1,6 +1,8 @@
 // Printer side of the block and framed-packet file transfers: announcements, frame checks, acknowledgements, received files.
 #include "sim_transfer.h"
 
+#include "sim_stored_files.h"
+
 #include "sim_store.h"
 
 #include "core/checksums.h"
@@ -356,6 +358,24 @@ TransferReply TransferReceiver::takePacket(const Unit& unit, ModelStore& store)
 }
 
 TransferReply TransferReceiver::handle(const Unit& unit, ModelStore& store)
+{
+    TransferReply reply = dispatch(unit, store);
+    storeEndedFiles(store);
+    return reply;
+}
+
+void TransferReceiver::storeEndedFiles(ModelStore& store)
+{
+    for (; listedUpTo_ < files_.size(); ++listedUpTo_) {
+        const ReceivedFile& f = files_[listedUpTo_];
+        if (f.state == ReceivedFile::State::Receiving)
+            break;
+        if (f.state == ReceivedFile::State::Complete && isStoredListWord(f.type))
+            addStoredName(store, f.type, f.name);
+    }
+}
+
+TransferReply TransferReceiver::dispatch(const Unit& unit, ModelStore& store)
 {
     if (unit.kind == UnitKind::Binary) {
         if (unit.verb == "block")

@@ -93,8 +93,9 @@ struct TransferReply {
 // and answers "OK", then takes block frames; a generation-1 printer (V20) takes setval "file_info"
 // "len:<size>;type:<type>;name:<name>;" and answers "OK" and a byte 00, then takes "file" packets whose
 // data length is at most its "pack_length" value (1024 when that is not 4 bytes or is 0). Packet replies
-// carry in bytes 3 .. 6 the number of bytes received so far (u32 little-endian). Not thread-safe: the
-// simulator guards it.
+// carry in bytes 3 .. 6 the number of bytes received so far (u32 little-endian). A file received whole is
+// then stored: its name joins the list of its type (sim_stored_files.h). Not thread-safe: the simulator
+// guards it.
 class TransferReceiver {
 public:
     TransferFaults faults;
@@ -109,7 +110,11 @@ public:
     const QList<ReceivedFile>& files() const { return files_; }
     // The latest transfer of that name.
     std::optional<ReceivedFile> file(const QByteArray& name) const;
-    void clear() { files_.clear(); }
+    void clear()
+    {
+        files_.clear();
+        listedUpTo_ = 0;
+    }
 
 private:
     TransferReply startBlocks(const Unit& unit);
@@ -121,8 +126,12 @@ private:
     // The fault for the unit with this index in its transfer, or None.
     AckFault faultFor(int index) const;
     TransferReply spoil(QByteArray reply, AckFault fault, bool block) const;
+    TransferReply dispatch(const Unit& unit, ModelStore& store);
+    // Adds the names of the files that ended whole since the last call to their lists.
+    void storeEndedFiles(ModelStore& store);
 
     QList<ReceivedFile> files_;
+    qsizetype listedUpTo_ = 0;  // files_ before this index have been looked at by storeEndedFiles
 };
 
 }  // namespace sim

@@ -26,6 +26,22 @@ TEST(DownloadRules, CountsBlocksByRoundingUp)
     EXPECT_EQ(DownBlockCountFor(10, 0), -1);
 }
 
+// Any whole number is a resolution; anything else is a conversion error, never a default.
+TEST(DownloadRules, TakesAnyWholeNumberAsTheResolution)
+{
+    struct Case {
+        const char* reply;
+        std::optional<int> dpi;
+    };
+    const Case cases[] = {{"203", 203},     {"300", 300},       {"250", 250},         {" 600\r\n", 600},
+                          {"0", 0},         {"-5", -5},         {"+300", 300},        {"2147483647", 2147483647},
+                          {"", std::nullopt}, {"abc", std::nullopt}, {"30O", std::nullopt}, {"3 00", std::nullopt},
+                          {"-", std::nullopt}, {"99999999999", std::nullopt}, {"300dpi", std::nullopt}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseDpiReply(QString::fromLatin1(c.reply)), c.dpi) << c.reply;
+    EXPECT_EQ(ParseDpiReply(QString::fromLatin1("300\0", 4)), 300) << "NUL bytes are not part of the text";
+}
+
 TEST(DownloadRules, DerivesThePrinterSideNameFromTheChosenFile)
 {
     struct Case {

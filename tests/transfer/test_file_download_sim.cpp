@@ -11,6 +11,7 @@
 #include "core/waits.h"
 #include "platform/printer_link.h"
 #include "printer/PrinterCMD.h"
+#include "printer/PrinterNumKey_CMD_Key.h"
 #include "printer/mdlPrinterLib_ESC.h"
 #include "transfer/file_download.h"
 #include "transfer/transfer_state.h"
@@ -58,6 +59,14 @@ std::uint32_t le32(const QByteArray& bytes, int at)
     for (int i = 3; i >= 0; --i)
         v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);
     return v;
+}
+
+PictureDpiReading dpiReading(PictureDpiReading::Status status, int dpi)
+{
+    PictureDpiReading r;
+    r.status = status;
+    r.dpi = dpi;
+    return r;
 }
 
 QByteArray command(const QByteArray& body)
@@ -303,7 +312,7 @@ TEST_P(DownloadSim, SendsAConvertedPictureUnderItsBitmapName)
     bitmap.bits.assign(static_cast<std::size_t>(bitmap.stride * bitmap.height), 0xA5);
     const QString path = writeFile(QStringLiteral("pic.bmp"), picture::EncodeBmp1Bit(bitmap));
     FileDownloadHooks hooks;
-    hooks.readDpi = [](int) { return std::optional<int>(203); };
+    hooks.readDpi = [](int) { return dpiReading(PictureDpiReading::Status::Ok, 203); };
     FileDownloadSession session(hooks);
     ASSERT_EQ(session.start(request(DownloadType::Bitmaps, path)), DownloadResult::Ok);
     EXPECT_EQ(runToEnd(session), DownloadResult::Ok);
@@ -325,26 +334,63 @@ TEST_P(DownloadSim, RefusesAPictureTooWideForThePrinterBeforeAnnouncingIt)
     bitmap.bits.assign(static_cast<std::size_t>(bitmap.stride * bitmap.height), 0xFF);
     const QString path = writeFile(QStringLiteral("wide.bmp"), picture::EncodeBmp1Bit(bitmap));
     FileDownloadHooks hooks;
-    hooks.readDpi = [](int) { return std::optional<int>(203); };
+    hooks.readDpi = [](int) { return dpiReading(PictureDpiReading::Status::Ok, 203); };
     FileDownloadSession session(hooks);
     EXPECT_EQ(session.start(request(DownloadType::Bitmaps, path)), DownloadResult::PictureFailed);
     EXPECT_EQ(boxes.boxes().size(), 1) << "the width check shows its own box";
     EXPECT_FALSE(announced());
     EXPECT_EQ(PortIsOpen.load(), 0);
 
-    // Without a way to read the resolution nothing is sent either.
-    boxes.clear();
+    // Without the resolution nothing is sent either: an unreadable numbered parameter ends the start
+    // without a message, a reply that is not a number with the communication message.
     bitmap.width = 40;
     bitmap.stride = 8;
     bitmap.bits.assign(16, 0xFF);
-    FileDownloadSession blind;
-    EXPECT_EQ(blind.start(request(DownloadType::Bitmaps,
-                                  writeFile(QStringLiteral("p.bmp"), picture::EncodeBmp1Bit(bitmap)))),
-              DownloadResult::DpiUnreadable);
-    EXPECT_STREQ(blind.messageKey(), "FormDownloadFont_ErrIO");
-    EXPECT_FALSE(announced());
-    EXPECT_EQ(PortIsOpen.load(), 0);
+    const QString small = writeFile(QStringLiteral("p.bmp"), picture::EncodeBmp1Bit(bitmap));
+    for (const auto status : {PictureDpiReading::Status::Unreadable, PictureDpiReading::Status::NotANumber}) {
+        boxes.clear();
+        FileDownloadHooks blindHooks;
+        blindHooks.readDpi = [status](int) { return dpiReading(status, 0); };
+        FileDownloadSession blind(blindHooks);
+        const bool silent = status == PictureDpiReading::Status::Unreadable;
+        EXPECT_EQ(blind.start(request(DownloadType::Bitmaps, small)),
+                  silent ? DownloadResult::DpiUnreadable : DownloadResult::DpiNotANumber);
+        if (silent)
+            EXPECT_EQ(blind.messageKey(), nullptr);
+        else
+            EXPECT_STREQ(blind.messageKey(), "FormDownloadFont_ErrIO");
+        EXPECT_TRUE(boxes.boxes().isEmpty()) << "the session itself shows nothing";
+        EXPECT_FALSE(announced());
+        EXPECT_EQ(PortIsOpen.load(), 0);
+    }
 }
+
+// The resolution comes from the printer: the numbered parameter on V20, getval "dpi" on V10. Any number
+// is taken; 300 allows 1248 dots, anything else 864.
+TEST_P(DownloadSim, ReadsTheResolutionTheWayTheGenerationNeeds)
+{
+    struct Case {
+        int dpi;
+        int widest; // dots
+    };
+    for (const Case c : {Case{203, 864}, Case{300, 1248}, Case{600, 864}, Case{250, 864}}) {
+        if (packets()) {
+            QByteArray value;
+            value.append(static_cast<char>(c.dpi & 0xFF));
+            value.append(static_cast<char>(c.dpi >> 8));
+            sim->setKey(KeyDpi, sim::KeyValue{.kind = sim::ValueKind::Number, .bytes = value});
+        } else {
+            sim->setWord("dpi", QByteArray::number(c.dpi));
+        }
+        ASSERT_TRUE(OpenPortIfClosed());
+        const PictureDpiReading r = ReadPictureDpi(generation(), QStringLiteral("qM5C"));
+        closeAndSettle();
+        EXPECT_EQ(r.status, PictureDpiReading::Status::Ok) << c.dpi;
+        EXPECT_EQ(r.dpi, c.dpi);
+        EXPECT_EQ(MaxPictureWidthForDpi(r.dpi), c.widest);
+    }
+}
+
 
 // ---- Refusals before anything is sent --------------------------------------------------------------
 

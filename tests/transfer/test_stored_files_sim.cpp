@@ -229,9 +229,15 @@ TEST_F(V10, AutomaticTemplateGoesByTheWholeReplyAndTheSwitchByText)
 
     EXPECT_TRUE(RunStoredPlan(PlanDeleteOne(listing.list.entries[0], c), 1).ok());
     EXPECT_TRUE(sameBytes(doCommands().value(1), cmd("do \"delete\" \"autoform\" \"auto.zpl.prn\"")));
+    printer.clearLog();
     listing = ListAutoTemplates(c);
     ASSERT_TRUE(listing.list.ok());
     EXPECT_TRUE(listing.list.entries.isEmpty());
+    // An empty list: the mode is not asked for.
+    EXPECT_TRUE(listing.emptyReply());
+    EXPECT_EQ(listing.mode, AutoformMode::Unknown);
+    for (const sim::LoggedUnit& u : printer.commands())
+        EXPECT_FALSE(u.unit.words.contains("autoform_switch"));
 }
 
 TEST_F(V20, AutomaticTemplateSwitchUsesTheNumberedParameterNeverTheTextCommand)

@@ -1,0 +1,29 @@
+// The open-file dialog of the files and fonts pages, replaceable so that tests can choose a file.
+#include "mainwindow/file_choice.h"
+
+#include <QFileDialog>
+
+#include <utility>
+
+namespace
+{
+
+OpenFileChooser& chooser()
+{
+    static OpenFileChooser c;
+    return c;
+}
+
+} // namespace
+
+QString ChooseFileToOpen(QWidget* parent, const QString& filter)
+{
+    if (chooser())
+        return chooser()(parent, filter);
+    return QFileDialog::getOpenFileName(parent, QString(), QString(), filter);
+}
+
+void SetOpenFileChooser(OpenFileChooser c)
+{
+    chooser() = std::move(c);
+}
