@@ -329,9 +329,9 @@ struct RowWrite {
     ParamPath path;
     BasicWritePlan& plan;
 
-    void refuse(const QString& reason) const
+    void refuse(BasicRefusalCause cause, const QString& reason, std::uint16_t key = 0) const
     {
-        plan.refused.push_back(BasicWriteRefusal{.row = row, .reason = reason});
+        plan.refused.push_back(BasicWriteRefusal{.row = row, .cause = cause, .key = key, .reason = reason});
         qCInfo(lcBasicPage) << "not written:" << qs(def.control) << reason;
     }
 
@@ -339,12 +339,12 @@ struct RowWrite {
     void setVal(const QString& text) const
     {
         if (text.isEmpty()) {
-            refuse(QStringLiteral("empty value"));
+            refuse(BasicRefusalCause::EmptyValue, QStringLiteral("empty value"));
             return;
         }
         const TextCmdFault fault = CheckQuotedValue(text);
         if (fault != TextCmdFault::None) {
-            refuse(TextCmdFaultText(fault));
+            refuse(BasicRefusalCause::NotSendable, TextCmdFaultText(fault));
             return;
         }
         BasicWriteStep step;
@@ -360,7 +360,7 @@ struct RowWrite {
     {
         const NumKeyDef* key = FindNumKey(id);
         if (key == nullptr || !KeyNumberFits(number, key->size, isSigned)) {
-            refuse(QStringLiteral("%1 does not fit parameter %2").arg(number).arg(id));
+            refuse(BasicRefusalCause::DoesNotFit, QStringLiteral("%1 does not fit parameter %2").arg(number).arg(id), id);
             return;
         }
         BasicWriteStep step;
@@ -378,7 +378,7 @@ struct RowWrite {
     {
         const std::optional<qint64> n = ParseKeyNumber(text);
         if (!n) {
-            refuse(QStringLiteral("not a number: ") + text);
+            refuse(BasicRefusalCause::NotANumber, QStringLiteral("not a number: ") + text);
             return;
         }
         setKey(id, *n, isSigned);
@@ -389,12 +389,12 @@ struct RowWrite {
     std::optional<QString> listValue(const OptionList* list) const
     {
         if (value.text.isEmpty()) {
-            refuse(QStringLiteral("nothing selected"));
+            refuse(BasicRefusalCause::NothingSelected, QStringLiteral("nothing selected"));
             return std::nullopt;
         }
         std::optional<QString> v = list ? TZumoVarLists::GetValueToWrite(value.text, *list) : std::nullopt;
         if (!v)
-            refuse(QStringLiteral("not an item of its list: ") + value.text);
+            refuse(BasicRefusalCause::NotAnItem, QStringLiteral("not an item of its list: ") + value.text);
         return v;
     }
 };
@@ -417,7 +417,7 @@ void PlanPrintModeRow(const RowWrite& w)
         const std::optional<QString> word =
             TZumoVarLists::CaptionToValue(caption, s.printModeCaptions, s.printModeValues);
         if (!word || word->isEmpty()) {
-            w.refuse(QStringLiteral("not a print mode: ") + caption);
+            w.refuse(BasicRefusalCause::NotAnItem, QStringLiteral("not a print mode: ") + caption);
             return;
         }
         w.setVal(*word);
@@ -466,14 +466,14 @@ void PlanNumberRow(const RowWrite& w)
     if (w.def.unit == RowUnit::Dots) {
         const std::optional<QString> dots = LengthToDots(text, w.value.raw, w.state.units);
         if (!dots || dots->isEmpty()) {
-            w.refuse(QStringLiteral("not a length: ") + text);
+            w.refuse(BasicRefusalCause::NotALength, QStringLiteral("not a length: ") + text);
             return;
         }
         number = *dots;
     }
     const std::optional<qint32> n = ParseWholeNumber(number);
     if (!n) {
-        w.refuse(QStringLiteral("not a number: ") + text);
+        w.refuse(BasicRefusalCause::NotANumber, QStringLiteral("not a number: ") + text);
         return;
     }
     if (w.path == ParamPath::Text) {
@@ -517,7 +517,7 @@ void PlanEmulationRow(const RowWrite& w)
     const BasicPageState& s = w.state;
     const QString& caption = w.value.text;
     if (caption.isEmpty() || !TZumoVarLists::GetNameByValue(caption, s.protocolList)) {
-        w.refuse(QStringLiteral("not an emulation of the list: ") + caption);
+        w.refuse(BasicRefusalCause::NotAnItem, QStringLiteral("not an emulation of the list: ") + caption);
         return;
     }
     if (w.path == ParamPath::Numbered) {
@@ -539,7 +539,7 @@ void PlanBuzzerRow(const RowWrite& w)
 {
     const int index = w.value.index;
     if (index < 0) {
-        w.refuse(QStringLiteral("nothing selected"));
+        w.refuse(BasicRefusalCause::NothingSelected, QStringLiteral("nothing selected"));
         return;
     }
     if (w.path == ParamPath::Text) {
@@ -553,7 +553,7 @@ void PlanBuzzerRow(const RowWrite& w)
 void PlanItemTextRow(const RowWrite& w)
 {
     if (w.value.index < 0 || w.value.text.isEmpty()) {
-        w.refuse(QStringLiteral("nothing selected"));
+        w.refuse(BasicRefusalCause::NothingSelected, QStringLiteral("nothing selected"));
         return;
     }
     if (w.path == ParamPath::Text)

@@ -207,9 +207,22 @@ struct BasicWriteStep {
 };
 
 // A row that was due to be written but is not, and why (English, for logs and tests).
+// Why the planner refused a row.
+enum class BasicRefusalCause {
+    EmptyValue,      // a value that would go empty
+    NotSendable,     // a character that cannot stand between quotes or in the printer code page
+    DoesNotFit,      // a number that does not fit its numbered parameter (`key`)
+    NotANumber,      // a text that is not a whole number
+    NotALength,      // a length that cannot be turned into dots
+    NothingSelected, // no item chosen
+    NotAnItem,       // a caption that the row's list does not hold
+};
+
 struct BasicWriteRefusal {
     BasicRow row = BasicRow::Ribbon;
-    QString reason;
+    BasicRefusalCause cause = BasicRefusalCause::NotSendable;
+    std::uint16_t key = 0; // DoesNotFit: the numbered parameter
+    QString reason;        // in words, for the log
 };
 
 struct BasicWritePlan {

@@ -7,8 +7,6 @@
 #include "printer/PrinterCMD.h"
 #include "printer/num_key_table.h"
 
-#include <QRegularExpression>
-
 #include <array>
 
 namespace
@@ -48,21 +46,6 @@ BasicRefusal make(BasicRow row, BasicRefusalKind kind, const QString& reason, QS
                         .reason = reason};
 }
 
-// The planner's reasons by their opening words.
-struct ReasonPrefix {
-    const char* prefix;
-    BasicRefusalKind kind;
-};
-constexpr ReasonPrefix kReasonPrefixes[] = {
-    {.prefix = "not a number: ", .kind = BasicRefusalKind::NotANumber},
-    {.prefix = "not a length: ", .kind = BasicRefusalKind::NotANumber},
-    {.prefix = "nothing selected", .kind = BasicRefusalKind::NotAnItem},
-    {.prefix = "empty value", .kind = BasicRefusalKind::NotAnItem},
-    {.prefix = "not an item of its list: ", .kind = BasicRefusalKind::NotAnItem},
-    {.prefix = "not a print mode: ", .kind = BasicRefusalKind::NotAnItem},
-    {.prefix = "not an emulation of the list: ", .kind = BasicRefusalKind::NotAnItem},
-};
-
 // A number as the row shows it: dots of a length row in the shown unit.
 QString shownNumber(qint64 number, const ParamRow& def, const UnitContext& units)
 {
@@ -78,17 +61,18 @@ QString shownNumber(qint64 number, const ParamRow& def, const UnitContext& units
 BasicRefusal ClassifyBasicRefusal(const BasicWriteRefusal& refusal, const UnitContext& units)
 {
     const QString& reason = refusal.reason;
-    for (const ReasonPrefix& p : kReasonPrefixes) {
-        if (reason.startsWith(QLatin1String(p.prefix)))
-            return make(refusal.row, p.kind, reason);
-    }
-
-    // "<number> does not fit parameter <id>": the parameter's range.
-    static const QRegularExpression fits(QStringLiteral("^-?\\d+ does not fit parameter (\\d+)$"));
-    const QRegularExpressionMatch m = fits.match(reason);
-    if (m.hasMatch()) {
+    switch (refusal.cause) {
+    case BasicRefusalCause::NotANumber:
+    case BasicRefusalCause::NotALength:
+        return make(refusal.row, BasicRefusalKind::NotANumber, reason);
+    case BasicRefusalCause::EmptyValue:
+    case BasicRefusalCause::NothingSelected:
+    case BasicRefusalCause::NotAnItem:
+        return make(refusal.row, BasicRefusalKind::NotAnItem, reason);
+    case BasicRefusalCause::DoesNotFit: {
+        // The parameter's range, as the row shows numbers.
         const ParamRow& def = BasicRowDef(refusal.row);
-        const NumKeyDef* key = FindNumKey(std::uint16_t(m.captured(1).toUInt()));
+        const NumKeyDef* key = FindNumKey(refusal.key);
         if (key != nullptr && (key->size == 1 || key->size == 2 || key->size == 4)) {
             const int bits = 8 * key->size;
             const qint64 min = def.keySigned ? -(qint64{1} << (bits - 1)) : 0;
@@ -98,7 +82,9 @@ BasicRefusal ClassifyBasicRefusal(const BasicWriteRefusal& refusal, const UnitCo
         }
         return make(refusal.row, BasicRefusalKind::NotANumber, reason);
     }
-    // Anything else is a character that cannot be sent (TextCmdFaultText of the fault).
+    case BasicRefusalCause::NotSendable:
+        break;
+    }
     return make(refusal.row, BasicRefusalKind::NotSendable, reason);
 }
 

@@ -129,12 +129,12 @@ TEST_F(BasicWriteRefusalTest, TheChineseMessagesNameTheRowToo)
     const LangLookup zh = [&chinese](const QString& key) { return chinese.readString(QStringLiteral("2052"), key); };
     for (const BasicRefusalKind kind : {BasicRefusalKind::NotANumber, BasicRefusalKind::OutOfRange,
                                         BasicRefusalKind::NotSendable, BasicRefusalKind::NotAnItem}) {
+        const BasicRefusalCause cause = kind == BasicRefusalKind::NotANumber   ? BasicRefusalCause::NotANumber
+                                        : kind == BasicRefusalKind::OutOfRange ? BasicRefusalCause::DoesNotFit
+                                        : kind == BasicRefusalKind::NotAnItem  ? BasicRefusalCause::NothingSelected
+                                                                               : BasicRefusalCause::NotSendable;
         const BasicRefusal r = ClassifyBasicRefusal(
-            {.row = BasicRow::Density,
-             .reason = kind == BasicRefusalKind::NotANumber   ? QStringLiteral("not a number: x")
-                       : kind == BasicRefusalKind::OutOfRange ? QStringLiteral("300 does not fit parameter 203")
-                       : kind == BasicRefusalKind::NotAnItem  ? QStringLiteral("nothing selected")
-                                                              : QStringLiteral("contains a double quote")},
+            {.row = BasicRow::Density, .cause = cause, .key = 203, .reason = QStringLiteral("in words")},
             UnitContext{});
         EXPECT_EQ(r.kind, kind);
         const QString message = BasicRefusalMessage(r, QStringLiteral("打印浓度"), zh);
