@@ -365,6 +365,8 @@ private:
     void ShowAutoformMode(AutoformMode mode);
     void RunStoredAction(StoredKind kind, QAbstractButton* sender);
     void ListStoredFiles(StoredKind kind);
+    // The selected row of a stored-file list when it can be printed or deleted; -1 (after a box) otherwise.
+    int SelectedActionableStoredFile(StoredKind kind);
     void PrintSelectedStoredFile(StoredKind kind);
     void DeleteSelectedStoredFile(StoredKind kind, QAbstractButton* button);
     void DeleteAllStoredFiles(StoredKind kind);

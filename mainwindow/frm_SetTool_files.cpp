@@ -624,20 +624,28 @@ void TfrmSetTool::ListStoredFiles(StoredKind kind)
     RefreshStoredList(kind, kind == StoredKind::Picture ? ListPictures(ctx) : ListTemplates(ctx));
 }
 
-void TfrmSetTool::PrintSelectedStoredFile(StoredKind kind)
+int TfrmSetTool::SelectedActionableStoredFile(StoredKind kind)
 {
-    DownloadPages& d = downloadPages();
     const auto* list = control<QListWidget>(QLatin1String(listNameOf(kind)));
-    QList<StoredFileEntry>& entries = d.entries(kind);
+    const QList<StoredFileEntry>& entries = downloadPages().entries(kind);
     const int row = list != nullptr ? list->currentRow() : -1;
     if (row < 0 || row >= entries.size()) {
         core::showInfoBox(MsgTitleWarn, kind == StoredKind::Picture ? MainTexts.MsgSIText : MainTexts.MsgSMText);
-        return;
+        return -1;
     }
     if (!entries[row].actionable()) {
         core::showErrorBox(MsgTitleError, StoredNameRefusedText(entries[row].displayName));
-        return;
+        return -1;
     }
+    return row;
+}
+
+void TfrmSetTool::PrintSelectedStoredFile(StoredKind kind)
+{
+    const QList<StoredFileEntry>& entries = downloadPages().entries(kind);
+    const int row = SelectedActionableStoredFile(kind);
+    if (row < 0)
+        return;
     const ExchangeScope exchange(*this);
     (void)RunStoredPlan(PlanPrint(entries[row]), static_cast<int>(entries.size()));
 }
@@ -647,15 +655,9 @@ void TfrmSetTool::DeleteSelectedStoredFile(StoredKind kind, QAbstractButton* but
     DownloadPages& d = downloadPages();
     auto* list = control<QListWidget>(QLatin1String(listNameOf(kind)));
     QList<StoredFileEntry>& entries = d.entries(kind);
-    const int row = list != nullptr ? list->currentRow() : -1;
-    if (row < 0 || row >= entries.size()) {
-        core::showInfoBox(MsgTitleWarn, kind == StoredKind::Picture ? MainTexts.MsgSIText : MainTexts.MsgSMText);
+    const int row = SelectedActionableStoredFile(kind);
+    if (row < 0)
         return;
-    }
-    if (!entries[row].actionable()) {
-        core::showErrorBox(MsgTitleError, StoredNameRefusedText(entries[row].displayName));
-        return;
-    }
     StoredPlan plan = PlanDeleteOne(entries[row], StoredFilesContext::Current());
     for (StoredStep& step : plan.steps)
         step.entry = step.op == StoredStep::Op::Send ? row : step.entry;

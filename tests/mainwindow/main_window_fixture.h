@@ -9,6 +9,7 @@
 #include "mainwindow/frm_SetTool.h"
 #include "mainwindow/main_window_hooks.h"
 #include "platform/folders.h"
+#include "platform/ini_file.h"
 #include "platform/printer_link.h"
 #include "printer/mdlConstVar.h"
 #include "printer/mdlZumoVar.h"
@@ -23,6 +24,23 @@
 
 #include <utility>
 #include <vector>
+
+// Remembers a port choice (port kind id and port string) for the model shown as `display` in the system
+// options, as an earlier run left it (the start-up connection and the model application then use it).
+inline void RememberPort(const QString& display, const QString& kind, const QString& port)
+{
+    platform::IniFile ini(ZumoVar->SysPmFile);
+    const QString section = QStringLiteral("SysPm_LastPrtPort");
+    ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPrt"), display));
+    ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPortTypeId"), kind));
+    ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPrtPort"), port));
+}
+
+// The same for the network port (kind 4).
+inline void RememberNetworkPort(const QString& display, const QString& port)
+{
+    RememberPort(display, QStringLiteral("4"), port);
+}
 
 class MainWindowTest : public ::testing::Test
 {

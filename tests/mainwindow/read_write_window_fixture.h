@@ -76,12 +76,8 @@ protected:
         start(arguments);
         sim = std::make_unique<sim::PrinterSimulator>(QLatin1String(model), generation);
         ASSERT_TRUE(sim->start(0));
-        platform::IniFile ini(ZumoVar->SysPmFile);
         const QString display = QLatin1String(model);
-        const QString section = QStringLiteral("SysPm_LastPrtPort");
-        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPrt"), display));
-        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPortTypeId"), QStringLiteral("4")));
-        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPrtPort"), sim->portString()));
+        ASSERT_NO_FATAL_FAILURE(RememberNetworkPort(display, sim->portString()));
         window->SelectPrtModel(display);
         ASSERT_EQ(window->selectedModelText(), display);
         // The deferred start-up connection has run against the printer before the test talks to it, so

@@ -68,12 +68,8 @@ protected:
     {
         sim = std::make_unique<sim::PrinterSimulator>(QLatin1String(model), generation);
         ASSERT_TRUE(sim->start(0));
-        platform::IniFile ini(ZumoVar->SysPmFile);
         const QString display = QLatin1String(model);
-        const QString section = QStringLiteral("SysPm_LastPrtPort");
-        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPrt"), display));
-        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPortTypeId"), QStringLiteral("4")));
-        ASSERT_TRUE(ini.writeString(section, display + QStringLiteral("_LastPrtPort"), sim->portString()));
+        ASSERT_NO_FATAL_FAILURE(RememberNetworkPort(display, sim->portString()));
     }
 
     // Selects the model in the model list and applies it, as choosing it there does.

@@ -38,19 +38,9 @@ QStringList refusedRows(const BasicWritePlan& plan)
     return out;
 }
 
-class BasicPageTest : public ::testing::Test
+class BasicPageTest : public EnglishTextsTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetGlobals();
-        useEnglishTexts();
-    }
-    void TearDown() override
-    {
-        core::setLangTextProvider({});
-        ResetGlobals();
-    }
 
     // Values of a page as a read would leave them: every row valid with the given text (and index).
     static BasicPageValues shownValues(const BasicPageState& s, const QMap<BasicRow, QString>& texts)

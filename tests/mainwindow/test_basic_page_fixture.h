@@ -45,6 +45,22 @@ inline void useEnglishTexts()
     ErrReadDataText = core::langText(QStringLiteral("_Err_ReadData"));
 }
 
+// A test that starts from fresh globals with the English texts and leaves fresh globals behind.
+class EnglishTextsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        useEnglishTexts();
+    }
+    void TearDown() override
+    {
+        core::setLangTextProvider({});
+        ResetGlobals();
+    }
+};
+
 // Option lists of a model computed from explicit inputs: the features are exactly the ones given.
 class ListsOfModel : public TZumoVarLists
 {

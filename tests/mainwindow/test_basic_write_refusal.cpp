@@ -10,20 +10,7 @@ namespace
 
 using namespace basic_page_test;
 
-class BasicWriteRefusalTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ResetGlobals();
-        useEnglishTexts();
-    }
-    void TearDown() override
-    {
-        core::setLangTextProvider({});
-        ResetGlobals();
-    }
-};
+using BasicWriteRefusalTest = EnglishTextsTest;
 
 struct RefusalCase {
     const char* name;
