@@ -13,6 +13,8 @@
 #include "printer/PrinterCMD.h"
 
 #include <QAbstractButton>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -227,7 +229,8 @@ void TfrmSetTool::Button7Click()
     constexpr int kMaxAutoTemplateName = 31;
     if (type == FileTypeAutoTmpIndex && name.size() > kMaxAutoTemplateName) {
         core::showErrorBox(MsgTitleError,
-                           Lang(QStringLiteral("Lang_Word_FileNameLenMax")).arg(kMaxAutoTemplateName));
+                           FormatLanguageText(Lang(QStringLiteral("Lang_Word_FileNameLenMax")),
+                                              {QString::number(kMaxAutoTemplateName)}));
         return;
     }
     if (auto* edit = control<QLineEdit>(QStringLiteral("txtFilePath")))
@@ -260,8 +263,9 @@ CapacityReading TfrmSetTool::QuerySpaceOnPort(int generation)
         if (!OpenPortIfClosed())
             return {};
         // A fresh connection, so that nothing left from an earlier exchange answers the query. The port
-        // is left open.
-        ReopenPort();
+        // is left open; a reopen that fails leaves it closed and the space unknown.
+        if (!ReopenPortChecked())
+            return {};
     }
     return QueryCapacity(generation, ctx.model());
 }
@@ -440,8 +444,8 @@ void TfrmSetTool::btnDLFileClick(QAbstractButton* sender)
         {
             const ExchangeScope exchange(*this);
             d.startingDownload = true;
+            const auto notStarting = qScopeGuard([&d] { d.startingDownload = false; });
             result = d.session->start(request);
-            d.startingDownload = false;
         }
         if (result != DownloadResult::Ok) {
             qCInfo(lcFilesPage) << "download not started:" << DownloadResultText(result);
@@ -581,6 +585,9 @@ void TfrmSetTool::ShowAutoformMode(AutoformMode mode)
 
 void TfrmSetTool::RunStoredAction(StoredKind kind, QAbstractButton* sender)
 {
+    // The port belongs to a running download between its blocks.
+    if (sender == nullptr || DownTransferRunning())
+        return;
     const QString name = sender->objectName();
     if (name == QLatin1String("btnGetAllImage") || name == QLatin1String("btnGetAllTmp") ||
         name == QLatin1String("btnGetAutoTmp")) {
@@ -664,11 +671,15 @@ void TfrmSetTool::DeleteSelectedStoredFile(StoredKind kind, QAbstractButton* but
     StoredActionResult result;
     {
         const ExchangeScope exchange(*this);
-        if (button != nullptr)
-            button->setEnabled(false);
+        const QPointer<QAbstractButton> pressed(button);
+        if (pressed != nullptr)
+            pressed->setEnabled(false);
+        // Enabled again also when an exception passes.
+        const auto reenable = qScopeGuard([&pressed] {
+            if (pressed != nullptr)
+                pressed->setEnabled(true);
+        });
         result = RunStoredPlan(plan, static_cast<int>(entries.size()));
-        if (button != nullptr)
-            button->setEnabled(true);
     }
     // The printer's reply to a delete is not examined: a written delete removes its entry.
     if (result.done.contains(row)) {

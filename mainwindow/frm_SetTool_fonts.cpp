@@ -91,7 +91,7 @@ void TfrmSetTool::lvFontsClick()
 {
     const auto* fonts = control<QTreeWidget>(QStringLiteral("lvFonts"));
     if (auto* test = control(QStringLiteral("btnTestFont")))
-        test->setEnabled(fonts != nullptr && !fonts->selectedItems().isEmpty());
+        test->setEnabled(!DownTransferRunning() && fonts != nullptr && !fonts->selectedItems().isEmpty());
 }
 
 void TfrmSetTool::FillCharSetCombo()
@@ -165,10 +165,13 @@ void TfrmSetTool::btnGetAllFontClick()
         const ExchangeScope exchange(*this);
         if (OpenPortIfClosed()) {
             // A fresh connection, so that nothing left from an earlier exchange answers the list. A reopen
-            // that fails shows as a list that cannot be read.
-            ReopenPort();
-            GetAllFonts();
-            GetSpace();
+            // that fails leaves the port closed and the rows as they were.
+            if (ReopenPortChecked()) {
+                GetAllFonts();
+                GetSpace();
+            } else {
+                core::showErrorBox(MsgTitleError, ErrOpenPortText);
+            }
         }
     } catch (const std::exception& e) {
         qCWarning(lcFontsPage) << "font list failed:" << e.what();
@@ -180,7 +183,7 @@ void TfrmSetTool::btnGetAllFontClick()
 
 void TfrmSetTool::DoActive_Fonts(QAbstractButton* sender)
 {
-    if (sender == nullptr)
+    if (sender == nullptr || DownTransferRunning())
         return;
     try {
         DownloadPages& d = downloadPages();
@@ -280,6 +283,9 @@ void TfrmSetTool::Button2Click()
 
 void TfrmSetTool::btnTestFontClick()
 {
+    // The port belongs to a running download between its blocks.
+    if (DownTransferRunning())
+        return;
     try {
         DownloadPages& d = downloadPages();
         auto* view = control<QTreeWidget>(QStringLiteral("lvFonts"));

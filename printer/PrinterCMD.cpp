@@ -500,6 +500,16 @@ void ReopenPort()
     LastEscResult = EscOpenPort(PortSetting);
 }
 
+bool ReopenPortChecked()
+{
+    ReopenPort();
+    if (LastEscResult != 0) {
+        PortIsOpen = 0;
+        return false;
+    }
+    return true;
+}
+
 QString ReadPending()
 {
     QString text;

@@ -184,6 +184,9 @@ void ClosePort();
 void ClosePortQuiet();
 // Close (result ignored), then LastEscResult := open of PortSetting. No box; PortIsOpen unchanged.
 void ReopenPort();
+// ReopenPort for callers that go on using the port: when the open fails the port is really closed, so
+// PortIsOpen := 0 and false (no box).
+bool ReopenPortChecked();
 // Reads and returns the input waiting on the port, one character per byte (NUL included), one byte per
 // read until a read fails or brings nothing; at most PendingMaxBytes bytes and PendingMaxMs
 // milliseconds. LastEscResult is not changed.

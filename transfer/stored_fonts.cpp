@@ -321,6 +321,12 @@ FontTestLabel BuildFontTestLabel(const FontTestLabelRequest& request, const Stor
                QStringLiteral("TEXT 10,10,\"") + prefix + name + QStringLiteral("\",0,1,1,\"") +
                request.text + QStringLiteral("\"") + crlf + QStringLiteral("PRINT 1,1") + crlf;
     } else {
+        // A name the printer reported goes into the label as it is: a caret or tilde in it would start a
+        // command of its own.
+        if (name.contains(QLatin1Char('^')) || name.contains(QLatin1Char('~'))) {
+            label.fault = FontLabelFault::FontName;
+            return label;
+        }
         QString fontLine = QStringLiteral("^A@N,50,50,");
         if (ctx.HasFeature(FTNNo_DownloadFonts_0_PrtTestTxt1))
             fontLine += drive + prefix + name;

@@ -395,6 +395,35 @@ TEST_F(FilesPageSim, OtherPageCannotStartWhileATransferRuns)
     EXPECT_EQ(received()[0].data.size(), 8 * 1024);
 }
 
+// Choosing a font row while a download runs does not unlock the test print, and a test print asked for then
+// sends nothing between the download's blocks.
+TEST_F(FilesPageSim, FontRowsCannotStartATestPrintWhileATransferRuns)
+{
+    startWith(2);
+    setList("fonts", {"E_ARIAL.TTF"});
+    auto* view = ctl<QTreeWidget>("lvFonts");
+    ctl<QPushButton>("btnGetAllFont")->click();
+    ClosePortQuiet(); // the list leaves the port open for the space query
+    ASSERT_EQ(view->topLevelItemCount(), 1);
+    ctl<QTextEdit>("rtTestText")->setPlainText(QStringLiteral("ABC"));
+    ASSERT_TRUE(printer->waitIdle(4000));
+    printer->clearLog();
+
+    ctl<QLineEdit>("txtFilePath_F")->setText(writeFile(QStringLiteral("Big.ttf"), sampleFile(8 * 1024)));
+    auto* fontButton = ctl<QPushButton>("btnDLFont");
+    fontButton->click();
+    ASSERT_TRUE(DownTransferRunning());
+    view->setCurrentItem(view->topLevelItem(0));
+    window->lvFontsClick();
+    EXPECT_FALSE(ctl("btnTestFont")->isEnabled());
+    window->btnTestFontClick();
+    ASSERT_TRUE(waitDownloadEnd(fontButton));
+    ASSERT_TRUE(printer->waitIdle(4000));
+    ASSERT_EQ(received().size(), 1);
+    EXPECT_EQ(received()[0].data.size(), 8 * 1024) << "the download went through whole";
+    EXPECT_FALSE(rawBytes().contains("^XA")) << "no label went out";
+}
+
 // The pictures list shows the printer's names; deleting the selected one sends its delete and the list
 // then shows what the printer still holds.
 TEST_F(FilesPageSim, PictureListShowsStoredNamesAndRefreshesAfterADelete)

@@ -412,6 +412,11 @@ TEST_F(TextLayerNoPrinter, OpenOperationsKeepTheirFlagsAndBoxes)
     EXPECT_EQ(LastEscResult.load(), ErrNoPrinterHandle);
     EXPECT_EQ(PortIsOpen.load(), -1);
     EXPECT_EQ(boxes.boxes().size(), 2);
+
+    // The checked form tells the caller, and the flag follows the port that did not open.
+    EXPECT_FALSE(ReopenPortChecked());
+    EXPECT_EQ(PortIsOpen.load(), 0);
+    EXPECT_EQ(boxes.boxes().size(), 2);
 }
 
 TEST_F(TextLayerNoPrinter, ClosePortKeepsTheFlagWhenTheCloseFails)

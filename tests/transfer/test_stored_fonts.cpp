@@ -228,6 +228,12 @@ TEST(FontTestLabel, RefusesWhatWouldBreakTheLabel)
     req.text = QStringLiteral("ABC");
     req.font = font(FontStorage::Second, "a\"b.ttf");
     EXPECT_EQ(BuildFontTestLabel(req, context(2)).fault, FontLabelFault::FontName);
+    // A reported name that would start a command of its own in the label.
+    for (const char* name : {"X^XZ~JR.ttf", "a~b.ttf"}) {
+        req.font = font(FontStorage::Second, name);
+        EXPECT_EQ(BuildFontTestLabel(req, context(2)).fault, FontLabelFault::FontName) << name;
+    }
+    req.font = font(FontStorage::Second, "a\"b.ttf");
     // Nothing is sent for a refused label, and no port is touched.
     FontLabelFault fault = FontLabelFault::None;
     EXPECT_EQ(PrintFontTestLabel(req, context(2), &fault), FontTestError::Refused);
