@@ -84,6 +84,12 @@ void TfrmSetTool::btnGetClick()
             ZumoVar->ClearReadFlags();
         if (DevData)
             DevData->Reset();
+        // What the page shows belongs to the printer read last: from now on only what this read brings, or
+        // what the user types, is written.
+        if (BasicValues) {
+            for (BasicRowValue& row : BasicValues->rows)
+                row.valid = false;
+        }
 
         BasicPageState state;
         BasicPageValues shown;

@@ -88,7 +88,10 @@ protected:
             const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
             // The window losing the focus or a menu opening is no exit from the edit.
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-                const QString clamped = CheckValue(edit_->objectName(), edit_->text(), CurrentDensityRange());
+                // The density edit is clamped to 0..30 whatever the command language: a value beyond the
+                // language's own range is refused by the checks before writing, with a message, rather
+                // than changed silently when the focus moves to the write button.
+                const QString clamped = CheckValue(edit_->objectName(), edit_->text());
                 if (clamped != edit_->text())
                     edit_->setText(clamped);
             }

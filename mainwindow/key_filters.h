@@ -127,8 +127,8 @@ QString CheckValue(const QString& edit, const QString& text, const DensityRange&
 
 // Makes `edit` (a QLineEdit) run CheckValue on its text whenever the focus leaves it for another
 // control of the window (not when the window itself loses the focus or a menu pops up). The density
-// bounds are read at that moment from CurrentDensityRange. Does nothing for a null edit or one without
-// a clamp; a second call for the same edit does not add a second clamp.
+// edit takes the fixed 0..30 clamp. Does nothing for a null edit or one without a clamp; a second call
+// for the same edit does not add a second clamp.
 void InstallExitClamp(QWidget* edit);
 
 // Binds every filter of kKeyFilters and every clamp of kExitClamps to the line edits of that name below

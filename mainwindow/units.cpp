@@ -238,16 +238,6 @@ DensityRange DensityRangeForProtocol(const QString& protocolText)
     return range;
 }
 
-DensityRange CurrentDensityRange()
-{
-    DensityRange range;
-    if (ZumoVar != nullptr) {
-        range.min = ZumoVar->DensityMin;
-        range.max = ZumoVar->DensityMax;
-    }
-    return range;
-}
-
 std::optional<QString> UnitSwitchText(const QString& shownText, bool toInch)
 {
     return toInch ? MmTextToInchText(shownText) : InchTextToMmText(shownText);

@@ -89,10 +89,6 @@ struct DensityRange {
 // "ZPL", "AUTO" and an empty text).
 DensityRange DensityRangeForProtocol(const QString& protocolText);
 
-// The range in use (TZumoVar.DensityMin and DensityMax, as the command language last set them);
-// 0 to 30 while the printer-state object does not exist.
-DensityRange CurrentDensityRange();
-
 // ---- Number texts shared by the settings checks ----
 
 // A whole number in a text: blanks around it are ignored, an optional sign, decimal digits only, within

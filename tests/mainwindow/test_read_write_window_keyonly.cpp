@@ -280,6 +280,13 @@ TEST_F(ReadWriteWindowKeyOnly, AWriteToAPrinterWhoseGenerationCannotBeToldSendsN
 TEST_F(ReadWriteWindowKeyOnly, AReadingThreadThatCannotOpenThePortReportsAfterItAndReadsNothing)
 {
     connectTo("qM5C", 1);
+    // A first read that succeeds: its values may be written back.
+    window->btnGetClick();
+    waitForRead();
+    ASSERT_TRUE(window->BasicValues);
+    ASSERT_TRUE((*window->BasicValues)[BasicRow::Density].valid);
+    const auto shownBefore = shown();
+    boxes.clear();
     // The port the button opened is lost before the thread starts, and the printer no longer listens.
     auto hooks = std::make_shared<ReadAllHooks>();
     sim::PrinterSimulator* printer = sim.get();
@@ -305,8 +312,11 @@ TEST_F(ReadWriteWindowKeyOnly, AReadingThreadThatCannotOpenThePortReportsAfterIt
               ErrOpenPortText + QLatin1Char('\n') + EscResultText(printer_link::ConnectionRefused));
     // Nothing was read: nothing was asked on the port the button opened, the page shows what it showed.
     EXPECT_EQ(units(lastConnection()), QStringList{});
-    EXPECT_TRUE(shown().contains(QStringLiteral("txtDensity=")));
+    EXPECT_EQ(shown(), shownBefore);
     EXPECT_EQ(lockedAfterRead(), "");
+    // The values the page still shows came from the earlier read: none of them counts as read now.
+    for (const BasicRowValue& row : window->BasicValues->rows)
+        EXPECT_FALSE(row.valid);
 }
 
 TEST_F(ReadWriteWindowKeyOnly, FailedRowsOfEveryPageAreListedInOneBoxWhileTheOthersAreRead)

@@ -271,7 +271,10 @@ TEST_F(UnitsWindowTest, LeavingAnEditClampsItIntoItsRange)
     }
 }
 
-TEST_F(UnitsWindowTest, TheDensityClampTakesTheRangeOfTheCommandLanguageShown)
+// The exit clamp of the density is 0..30 whatever the command language: a value beyond the language's
+// range stays as typed, so that the checks before writing refuse it with the range instead of the value
+// changing silently when the focus moves to the write button.
+TEST_F(UnitsWindowTest, TheDensityClampIsFixedAndLeavesTheLanguageRangeToTheChecks)
 {
     start();
     ZumoVar->DensityMin = 0;
@@ -279,11 +282,10 @@ TEST_F(UnitsWindowTest, TheDensityClampTakesTheRangeOfTheCommandLanguageShown)
     auto* density = ctl<QLineEdit>("txtDensity");
     density->setText(QStringLiteral("20"));
     leave(density);
-    EXPECT_EQ(density->text(), QStringLiteral("15"));
-    ZumoVar->DensityMax = 30;
-    density->setText(QStringLiteral("20"));
-    leave(density);
     EXPECT_EQ(density->text(), QStringLiteral("20"));
+    density->setText(QStringLiteral("31"));
+    leave(density);
+    EXPECT_EQ(density->text(), QStringLiteral("30"));
 }
 
 // ---- Read/write flags ----
