@@ -117,8 +117,6 @@ public:
     // Command-set alias conversion ("TSC" <-> "TSPL").
     QString CmdSetDisplayName(const QString& value) const;
     QString CmdSetValue(const QString& displayName) const;
-    // Debug mode only: an error box with the text.
-    void DebugErrorBox(const QString& text) const;
     // Tab page helpers for the page adaptation: a tab of stbSS shown or hidden.
     void SetTabPageVisible(QWidget* page, bool visible);
     bool IsTabPageVisible(QWidget* page) const;

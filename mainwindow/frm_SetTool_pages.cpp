@@ -418,12 +418,6 @@ QString TfrmSetTool::CmdSetValue(const QString& displayName) const
     return WindowValues.ValueOfDisplayName(displayName);
 }
 
-void TfrmSetTool::DebugErrorBox(const QString& text) const
-{
-    if (debugMode())
-        core::showErrorBox(MsgTitleError, text);
-}
-
 void TfrmSetTool::SetTabPageVisible(QWidget* page, bool visible)
 {
     auto* tabs = control<QTabWidget>(QStringLiteral("stbSS"));

@@ -213,8 +213,9 @@ void TfrmSetTool::ReadFinished()
                 if (GlobalVar != nullptr)
                     GlobalVar->WriteDebugLog(line);
             }
-            if (!basic.testBoxText.isEmpty())
-                DebugErrorBox(basic.testBoxText);
+            // Set only in debug mode: a heat adjustment the list does not hold.
+            if (!basic.testBoxText.isEmpty() && GlobalVar != nullptr)
+                GlobalVar->ShowTestBox(basic.testBoxText);
             const ReadAllResult& pages = thread->Pages;
             if (pages.testBoxText && GlobalVar != nullptr)
                 GlobalVar->ShowTestBox(*pages.testBoxText);
