@@ -1,6 +1,6 @@
 // The basic page's option lists in the main window: filled per model, kept across refills, used by the read,
 // and the paper-type and command-language handlers.
-#include "main_window_fixture.h"
+#include "read_write_window_fixture.h"
 
 #include "mainwindow/basic_page.h"
 #include "mainwindow/page_adaptation.h"
@@ -15,6 +15,8 @@
 #include <QLabel>
 
 #include <memory>
+
+using namespace read_write_window_test;
 
 namespace
 {
@@ -35,22 +37,18 @@ QStringList numbers(int first, int last)
     return out;
 }
 
-class BasicListsWindowTest : public MainWindowTest
+class BasicListsWindowTest : public ReadWriteWindowTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        ReadWriteWindowTest::SetUp();
         ReloadProductData();
     }
 
     void TearDown() override
     {
-        if (window != nullptr)
-            window->StopReading();
-        MainWindowTest::TearDown();
-        if (sim)
-            sim->stop();
+        ReadWriteWindowTest::TearDown();
         ReloadProductData();
     }
 
@@ -107,8 +105,6 @@ protected:
         }
         return rows;
     }
-
-    std::unique_ptr<sim::PrinterSimulator> sim;
 };
 
 TEST_F(BasicListsWindowTest, AGenerationOnePrinterGetsTheNumberedListsOfItsModel)
