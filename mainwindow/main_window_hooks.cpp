@@ -4,7 +4,9 @@
 #include "core/mdlStartUp.h"
 #include "mainwindow/frm_SetTool.h"
 
+#include <QAbstractButton>
 #include <QLoggingCategory>
+#include <QTabWidget>
 #include <QPixmap>
 #include <QTimer>
 
@@ -16,7 +18,9 @@ namespace
 {
 
 // PU_SCREENSHOT=<file.png>: saves a picture of the window once the deferred start-up has run (for
-// checking the layout without a screen).
+// checking the layout without a screen). PU_SCREENSHOT_AFTER_MS changes the delay;
+// PU_SCREENSHOT_CLICK=<button> presses that button first and PU_SCREENSHOT_TAB=<page> shows that page,
+// so that a read or a page can be pictured too.
 constexpr int kScreenshotAfterMs = 1500;
 
 void armScreenshot(TfrmSetTool* window)
@@ -24,7 +28,31 @@ void armScreenshot(TfrmSetTool* window)
     const QString file = qEnvironmentVariable("PU_SCREENSHOT");
     if (file.isEmpty())
         return;
-    QTimer::singleShot(kScreenshotAfterMs, window, [window, file] {
+    bool ok = false;
+    const int after = qEnvironmentVariableIntValue("PU_SCREENSHOT_AFTER_MS", &ok);
+    const int delay = ok && after > 0 ? after : kScreenshotAfterMs;
+    const QString click = qEnvironmentVariable("PU_SCREENSHOT_CLICK");
+    const QString tab = qEnvironmentVariable("PU_SCREENSHOT_TAB");
+    if (!click.isEmpty()) {
+        QTimer::singleShot(delay / 2, window, [window, click] {
+            if (auto* button = window->findChild<QAbstractButton*>(click))
+                button->click();
+        });
+    }
+    QTimer::singleShot(delay, window, [window, file, tab] {
+        // Every tab widget above the page shows the tab that holds it.
+        if (auto* page = tab.isEmpty() ? nullptr : window->findChild<QWidget*>(tab)) {
+            QList<QWidget*> below{page};
+            for (QWidget* w = page->parentWidget(); w != nullptr; w = w->parentWidget()) {
+                if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+                    for (QWidget* candidate : below) {
+                        if (tabs->indexOf(candidate) >= 0)
+                            tabs->setCurrentWidget(candidate);
+                    }
+                }
+                below << w;
+            }
+        }
         if (!window->grab().save(file))
             qCWarning(lcMainWindow) << "screenshot not saved:" << file;
     });
