@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/debug_log.h"
-#include "../private_folders.h"
+#include "../private_folders_test.h"
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
@@ -19,19 +19,12 @@
 
 #include <optional>
 
-class StartUpEnvTest : public ::testing::Test
+class StartUpEnvTest : public PrivateFoldersTest
 {
 protected:
     void SetUp() override
     {
-        folders_.emplace();
-        ASSERT_TRUE(folders_->valid());
-        home = folders_->home;
-        data = folders_->data;
-        exe = folders_->exe;
-        core::setDialogService(&boxes);
-        core::setWaitScale(0);
-        ResetGlobals();
+        PrivateFoldersTest::SetUp();
         LogLockCreated = 0;
     }
 
@@ -42,18 +35,7 @@ protected:
         core::setLifecycleObserver({});
         SetTestConfigChooser({});
         setDebugLogClock({});
-        core::setDialogService(nullptr);
-        core::setWaitScale(1.0);
-        folders_.reset();
-        ResetGlobals();
-    }
-
-    static void writeFile(const QString& path, const QByteArray& content)
-    {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
+        PrivateFoldersTest::TearDown();
     }
 
     void writeOption(const QByteArray& toolType, const QByteArray& oemCo)
@@ -73,12 +55,4 @@ protected:
                 out << b;
         return out;
     }
-
-    QString home;
-    QString data;
-    QString exe; // program folder, trailing '/'
-    core::RecordingDialogService boxes;
-
-private:
-    std::optional<PrivateFolders> folders_;
 };

@@ -1,7 +1,7 @@
 // Test fixture for the printer-state object: private home, data and program folders, an edition, boxes.
 #pragma once
 
-#include "../private_folders.h"
+#include "../private_folders_test.h"
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
@@ -21,29 +21,14 @@
 #include <utility>
 #include <vector>
 
-class ZumoVarTest : public ::testing::Test
+class ZumoVarTest : public PrivateFoldersTest
 {
 protected:
-    void SetUp() override
-    {
-        folders_.emplace();
-        ASSERT_TRUE(folders_->valid());
-        home = folders_->home;
-        data = folders_->data;
-        exe = folders_->exe;
-        core::setDialogService(&boxes);
-        core::setWaitScale(0);
-        ResetGlobals();
-    }
-
     void TearDown() override
     {
         FreeZumoVar();
         FreeGlobalVar();
-        core::setDialogService(nullptr);
-        core::setWaitScale(1.0);
-        folders_.reset();
-        ResetGlobals();
+        PrivateFoldersTest::TearDown();
     }
 
     // The global state object with the Velka edition, whose data folder lies under `data`.
@@ -61,14 +46,6 @@ protected:
 
     QString sysPmPath() const { return editionDir + QLatin1String(kSysPmFileName); }
 
-    static void writeFile(const QString& path, const QByteArray& content)
-    {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
-
     static QByteArray readFile(const QString& path)
     {
         QFile f(path);
@@ -77,12 +54,5 @@ protected:
         return f.readAll();
     }
 
-    QString home;
-    QString data;
-    QString exe;         // program folder, trailing '/'
     QString editionDir;  // the edition's data folder, trailing '/'
-    core::RecordingDialogService boxes;
-
-private:
-    std::optional<PrivateFolders> folders_;
 };
