@@ -13,22 +13,25 @@
 
 class PrivateFolders {
 public:
-    // Points HOME and LOCALAPPDATA at folders of a fresh temporary folder, unsets XDG_DATA_HOME and
-    // makes `exe` the program folder.
+    // Points HOME and LOCALAPPDATA at folders of a fresh temporary folder and XDG_RUNTIME_DIR at that
+    // folder itself (private to the user, as the runtime folder must be), unsets XDG_DATA_HOME and makes
+    // `exe` the program folder.
     PrivateFolders()
     {
         if (!tmp_.isValid())
             return;
+        root = tmp_.path();
         home = tmp_.path() + QStringLiteral("/home");
         data = tmp_.path() + QStringLiteral("/data");
         exe = tmp_.path() + QStringLiteral("/exe/");
         for (const QString& d : {home, data, exe})
             if (!QDir().mkpath(d))
                 return;
-        for (const char* name : {"HOME", "LOCALAPPDATA", "XDG_DATA_HOME"})
+        for (const char* name : {"HOME", "LOCALAPPDATA", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
             savedEnv_.push_back({QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
         qputenv("HOME", QFile::encodeName(home));
         qputenv("LOCALAPPDATA", QFile::encodeName(data));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(root));
         qunsetenv("XDG_DATA_HOME");
         platform::setExeDirOverride(exe);
         valid_ = true;
@@ -50,6 +53,7 @@ public:
 
     bool valid() const { return valid_; }
 
+    QString root; // the temporary folder holding the others; removed with the guard
     QString home;
     QString data;
     QString exe;  // program folder, trailing '/'

@@ -20,6 +20,7 @@ protected:
     {
         folders_.emplace();
         ASSERT_TRUE(folders_->valid());
+        root = folders_->root;
         home = folders_->home;
         data = folders_->data;
         exe = folders_->exe;
@@ -45,6 +46,7 @@ protected:
         f.write(content);
     }
 
+    QString root; // the temporary folder holding the others
     QString home;
     QString data;
     QString exe; // program folder, trailing '/'

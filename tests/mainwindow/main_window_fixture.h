@@ -8,6 +8,7 @@
 #include "core/waits.h"
 #include "mainwindow/frm_SetTool.h"
 #include "mainwindow/main_window_hooks.h"
+#include "../private_folders_test.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/printer_link.h"
@@ -42,31 +43,18 @@ inline void RememberNetworkPort(const QString& display, const QString& port)
     RememberPort(display, QStringLiteral("4"), port);
 }
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public PrivateFoldersTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp_.isValid());
-        home = tmp_.path() + QStringLiteral("/home");
-        data = tmp_.path() + QStringLiteral("/data");
-        exe = tmp_.path() + QStringLiteral("/exe/");
-        for (const QString& d : {home, data, exe})
-            ASSERT_TRUE(QDir().mkpath(d));
+        PrivateFoldersTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // The shipped ini files beside the "program".
         const QDir resources(QStringLiteral(PU_SOURCE_DIR "/resources"));
         for (const QString& name : resources.entryList({QStringLiteral("*.ini")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(resources.filePath(name), exe + name)) << name.toStdString();
-        for (const char* name : {"HOME", "LOCALAPPDATA", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"})
-            savedEnv_.push_back(
-                {QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
-        qputenv("HOME", QFile::encodeName(home));
-        qputenv("LOCALAPPDATA", QFile::encodeName(data));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(tmp_.path()));
-        qunsetenv("XDG_DATA_HOME");
-        platform::setExeDirOverride(exe);
-        core::setDialogService(&boxes);
-        core::setWaitScale(0);
         // A missing printer answers at once.
         savedTimings_ = printer_link::timings();
         printer_link::Timings t = savedTimings_;
@@ -75,7 +63,6 @@ protected:
         t.readTotalMs = 500;
         t.connectMs = 300;
         printer_link::setTimings(t);
-        ResetGlobals();
         LogLockCreated = 0;
     }
 
@@ -85,17 +72,8 @@ protected:
             core::RunShutDown();
         core::startUpHooks() = core::StartUpHooks{};
         core::setLifecycleObserver({});
-        core::setDialogService(nullptr);
-        core::setWaitScale(1.0);
         printer_link::setTimings(savedTimings_);
-        platform::setExeDirOverride(QString());
-        for (const auto& [name, value] : savedEnv_) {
-            if (value.isNull())
-                qunsetenv(name.constData());
-            else
-                qputenv(name.constData(), value);
-        }
-        ResetGlobals();
+        PrivateFoldersTest::TearDown();
     }
 
     // Runs the program's start-up with the main window plugged in; `arguments` as on the command line.
@@ -174,15 +152,9 @@ protected:
         return QString();
     }
 
-    QString home;
-    QString data;
-    QString exe; // program folder, trailing '/'
-    core::RecordingDialogService boxes;
     TfrmSetTool* window = nullptr;
 
 private:
-    QTemporaryDir tmp_;
-    std::vector<std::pair<QByteArray, QByteArray>> savedEnv_;
     printer_link::Timings savedTimings_;
     bool started_ = false;
 };

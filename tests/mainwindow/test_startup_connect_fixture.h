@@ -10,6 +10,7 @@
 #include "core/waits.h"
 #include "mainwindow/set_tool_view.h"
 #include "mainwindow/startup_connect.h"
+#include "../private_folders_test.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 #include "platform/printer_link.h"
@@ -155,30 +156,18 @@ public:
 // Private home, data and program folders; the global state object with an edition; the printer-state
 // object; recorded boxes; instant waits; short link limits; language texts "[key]"; a clock that starts
 // at 2024-05-06 07:08:09.010 and goes on by 1 ms per reading.
-class StartUpEnvTest : public ::testing::Test
+class StartUpEnvTest : public PrivateFoldersTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tmp_.isValid());
-        home = tmp_.path() + QStringLiteral("/home");
-        data = tmp_.path() + QStringLiteral("/data");
-        exe = tmp_.path() + QStringLiteral("/exe/");
-        devices = tmp_.path() + QStringLiteral("/dev");
-        for (const QString& d : {home, data, exe, devices})
-            ASSERT_TRUE(QDir().mkpath(d));
-        for (const char* name : {"HOME", "LOCALAPPDATA", "XDG_DATA_HOME"})
-            savedEnv_.push_back(
-                {QByteArray(name), qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray()});
-        qputenv("HOME", QFile::encodeName(home));
-        qputenv("LOCALAPPDATA", QFile::encodeName(data));
-        qunsetenv("XDG_DATA_HOME");
-        platform::setExeDirOverride(exe);
+        PrivateFoldersTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        devices = root + QStringLiteral("/dev");
+        ASSERT_TRUE(QDir().mkpath(devices));
         // No USB, serial or parallel device exists for these tests: such ports fail at once.
         printer_link::setDeviceFolder(devices.toStdString());
-        core::setDialogService(&boxes);
-        core::setWaitScale(0);
-        ResetGlobals();
         savedTimings_ = printer_link::timings();
         printer_link::Timings t;
         t.firstByteMs = 200; // a silent printer costs 200 ms per read
@@ -216,16 +205,7 @@ protected:
         core::setLangTextProvider({});
         printer_link::setTimings(savedTimings_);
         printer_link::setDeviceFolder(std::string());
-        core::setDialogService(nullptr);
-        core::setWaitScale(1.0);
-        platform::setExeDirOverride(QString());
-        for (const auto& [name, value] : savedEnv_) {
-            if (value.isNull())
-                qunsetenv(name.constData());
-            else
-                qputenv(name.constData(), value);
-        }
-        ResetGlobals();
+        PrivateFoldersTest::TearDown();
     }
 
     // The printer object of the communication library, as the main window creates it at start.
@@ -263,25 +243,11 @@ protected:
     // The n-th reading of the clock (0-based) as a record time stamp.
     QString stampAt(int n) const { return RecordTimeStamp(clockStart.addMSecs(n)); }
 
-    static void writeFile(const QString& path, const QByteArray& content)
-    {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(content);
-    }
-
-    QString home;
-    QString data;
-    QString exe;
     QString devices;
-    core::RecordingDialogService boxes;
     QMap<QString, QString> texts; // language texts other than "[key]"
     const QDateTime clockStart = QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10));
     int clockReadings = 0;
 
 private:
-    QTemporaryDir tmp_;
-    std::vector<std::pair<QByteArray, QByteArray>> savedEnv_;
     printer_link::Timings savedTimings_;
 };
