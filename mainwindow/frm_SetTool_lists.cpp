@@ -3,7 +3,7 @@
 #include "mainwindow/frm_SetTool.h"
 
 #include "core/mdlGlobal.h"
-#include "mainwindow/basic_page.h"
+#include "mainwindow/pages/basic_page.h"
 #include "mainwindow/page_adaptation.h"
 #include "mainwindow/print_speeds.h"
 #include "mainwindow/units.h"

@@ -1,6 +1,6 @@
 // Writing all settings from the main window: the input checks, then every ticked row, save, reset and the result.
 #include "mainwindow/frm_SetTool.h"
-#include "mainwindow/basic_write_refusal.h"
+#include "mainwindow/pages/basic_write_refusal.h"
 #include "mainwindow/read_thread.h"
 
 #include "core/dialog_service.h"

@@ -1,7 +1,7 @@
 // The pages of "read all settings" in the order they are read, the condition of each, and the walk over their readers.
 #pragma once
 
-#include "mainwindow/basic_page.h"
+#include "mainwindow/pages/basic_page.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The reading thread of "read all settings": page readers over the global port, never touching a widget.
 #pragma once
 
-#include "mainwindow/basic_page.h"
+#include "mainwindow/pages/basic_page.h"
 #include "mainwindow/read_pages.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // and the paper-type and command-language handlers.
 #include "read_write_window_fixture.h"
 
-#include "mainwindow/basic_page.h"
+#include "mainwindow/pages/basic_page.h"
 #include "mainwindow/page_adaptation.h"
 #include "mainwindow/read_thread.h"
 #include "platform/ini_file.h"

@@ -1,7 +1,7 @@
 // Test helpers of the basic settings page: the English texts, the page state of a model, a scripted printer.
 #pragma once
 
-#include "mainwindow/basic_page.h"
+#include "mainwindow/pages/basic_page.h"
 
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"

@@ -1,5 +1,5 @@
 // The message that names a basic-page row the write-all refuses: each kind of refusal with its own text.
-#include "mainwindow/basic_write_refusal.h"
+#include "mainwindow/pages/basic_write_refusal.h"
 
 #include "test_basic_page_fixture.h"
 

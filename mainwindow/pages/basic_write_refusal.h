@@ -1,7 +1,7 @@
 // Why a ticked row of the basic page cannot be written, and the message that names the row.
 #pragma once
 
-#include "mainwindow/basic_page.h"
+#include "mainwindow/pages/basic_page.h"
 #include "mainwindow/write_validation.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 // Why a ticked row of the basic page cannot be written, and the message that names the row.
-#include "mainwindow/basic_write_refusal.h"
+#include "mainwindow/pages/basic_write_refusal.h"
 
 #include "core/mdlConstLangVar.h"
 #include "core/text_provider.h"

@@ -1,5 +1,5 @@
 // Basic settings page without widgets: the read walk over its rows, the write plan, and sending that plan.
-#include "mainwindow/basic_page.h"
+#include "mainwindow/pages/basic_page.h"
 
 #include "core/debug_log.h"
 #include "core/mdlGlobal.h"
