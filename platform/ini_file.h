@@ -6,8 +6,12 @@
 
 namespace platform {
 
-// One ini file on disk. Every call reads the file afresh and a write is on disk when the call returns;
-// nothing is cached between calls. A missing or unreadable file reads as empty.
+// One ini file on disk. A file is parsed once and again only when it changed on disk (its size, time
+// stamps or inode; a file changed in the last moments is also compared byte for byte), so a change by
+// another program or another object is seen by the next call. A write is on disk when the call returns.
+// A missing or unreadable file reads as empty. Writes hold a lock on the file between threads and
+// between running copies of the program from reading the file to replacing it, so two writers never
+// lose each other's change. A damaged file (too large, UTF-16 of odd length) is never rewritten.
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -15,22 +19,28 @@ public:
     const QString& path() const { return path_; }
 
     // Value of the first matching key in the first matching section (names compared without case),
-    // trimmed, with one pair of surrounding double quotes removed; `def` when absent.
+    // trimmed, with one pair of surrounding double or single quotes removed; when absent `def`, with its
+    // trailing blanks and one pair of quotes removed as Windows does.
     QString readString(const QString& section, const QString& key, const QString& def = QString()) const;
 
     // Replaces the value of the first matching key; a new key goes at the end of its section, a new
     // section at the end of the file. Every other line, the encoding and the line endings are kept.
-    // The file is replaced atomically (written beside, then renamed). False when it cannot be written.
+    // The file is replaced atomically (written beside, then renamed) only when every byte reached the
+    // disk. False when it cannot be written; the old file then stays as it was.
     bool writeString(const QString& section, const QString& key, const QString& value);
 
     // True when the section holds the key; `cs` decides how the key name is compared.
     bool keyExists(const QString& section, const QString& key,
                    Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
 
-    QStringList sections() const;                            // in file order
-    QStringList keys(const QString& section) const;          // in file order, as written
+    // In file order, as written; names that differ only in letter case are each listed.
+    QStringList sections() const;
+    QStringList keys(const QString& section) const;
     bool removeKey(const QString& section, const QString& key);  // atomic like writeString
     bool removeSection(const QString& section);                  // atomic like writeString
+
+    // How often any ini file was parsed in this process (for tests and measurements).
+    static quint64 parseCount();
 
 private:
     QString path_;

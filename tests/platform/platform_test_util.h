@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,5 +79,37 @@ inline bool runWithoutPrivileges(const std::function<bool()>& check)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+// Limits the size of every file this process writes to `bytes` for the lifetime of the object, as a full
+// disk would: a write past the limit fails with EFBIG. SIGXFSZ, which would end the process, is ignored
+// meanwhile. Both are restored after.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, &oldAction_);
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        struct rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        active_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        ::sigaction(SIGXFSZ, &oldAction_, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    struct rlimit old_ {};
+    struct sigaction oldAction_ {};
+    bool active_ = false;
+};
 
 }  // namespace platform_test

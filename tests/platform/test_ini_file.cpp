@@ -1,4 +1,5 @@
 // Checks the ini file rules: lookups, encodings, one-line rewrites that keep the rest byte-for-byte.
+#include "platform/ansi_codec.h"
 #include "platform/ini_file.h"
 #include "platform_test_util.h"
 
@@ -7,8 +8,10 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
 
+using platform::AnsiCodec;
 using platform::IniFile;
 using platform_test::readBytes;
 using platform_test::writeBytes;
@@ -19,6 +22,8 @@ class IniFileTest : public ::testing::Test {
 protected:
     QString path(const QString& name = QStringLiteral("test.ini")) const { return dir_.filePath(name); }
     QTemporaryDir dir_;
+    // The lock files of the writes go into the test's own folder.
+    platform_test::EnvScope runtime_{"XDG_RUNTIME_DIR", QFile::encodeName(dir_.path())};
 };
 
 QByteArray utf16le(const QString& s)
@@ -263,7 +268,7 @@ TEST_F(IniFileTest, ListsSectionsAndKeysInFileOrder)
 {
     writeBytes(path(), "[B]\r\nz=1\r\n;c=0\r\nA=2\r\nz=3\r\n[a]\r\nq=1\r\n[b]\r\nw=1\r\n");
     IniFile ini(path());
-    EXPECT_EQ(ini.sections(), (QStringList{"B", "a"}));
+    EXPECT_EQ(ini.sections(), (QStringList{"B", "a", "b"}));
     EXPECT_EQ(ini.keys(QStringLiteral("b")), (QStringList{"z", "A"}));
     EXPECT_TRUE(ini.keys(QStringLiteral("none")).isEmpty());
 }
@@ -325,6 +330,253 @@ TEST_F(IniFileTest, OversizedFileReadsDefaultAndIsNotRewritten)
               QStringLiteral("d"));
     EXPECT_FALSE(ini.writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("2")));
     EXPECT_EQ(QFileInfo(path()).size(), big.size());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- The Windows profile rules, case by case: the file, one operation, its result and the file after ----
+
+enum class Op { Read, Write, Sections, Keys };
+
+struct ProfileCase {
+    const char* name;
+    QByteArray file;
+    Op op;
+    const char* section = "";
+    const char* key = "";
+    const char* text = "";  // the value written, or the default of a read
+    const char* expected = "";  // the text read; "true"/"false" for a write; names joined by '|' for lists
+    QByteArray after;           // the file afterwards; empty: unchanged
+    bool cp1252 = false;        // the bytes are in code page 1252, the test's system code page
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+
+class IniProfileRuleTest : public IniFileTest, public ::testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(IniProfileRuleTest, FollowsTheWindowsProfileRule)
+{
+    const ProfileCase& c = GetParam();
+    if (c.cp1252 && AnsiCodec::system().codePage() != "CP1252")
+        GTEST_SKIP() << "the system code page is " << AnsiCodec::system().codePage().constData();
+    writeBytes(path(), c.file);
+    IniFile ini(path());
+    const QString section = QString::fromUtf8(c.section);
+    const QString key = QString::fromUtf8(c.key);
+    const QString text = QString::fromUtf8(c.text);
+    QString result;
+    switch (c.op) {
+    case Op::Read: result = ini.readString(section, key, text); break;
+    case Op::Write:
+        result = ini.writeString(section, key, text) ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case Op::Sections: result = ini.sections().join(u'|'); break;
+    case Op::Keys: result = ini.keys(section).join(u'|'); break;
+    }
+    EXPECT_EQ(result, QString::fromUtf8(c.expected));
+    EXPECT_EQ(readBytes(path()), c.after.isEmpty() ? c.file : c.after);
+    if (c.op == Op::Write && result == u"true") {
+        EXPECT_EQ(ini.readString(section, key), text);
+    }
+}
+
+QByteArray oddUtf16()
+{
+    return utf16le(QStringLiteral("[S]\r\na=1\r\n")) + QByteArray("x");
+}
+
+const ProfileCase kProfileCases[] = {
+    {"AnsiFileReadInTheCodePage", "[S]\r\nk=\xE9t\xE9\r\n", Op::Read, "S", "k", "", "été", {}, true},
+    {"AnsiSectionNameFound", "[Caf\xE9]\r\nk=1\r\n", Op::Read, "CAFÉ", "k", "", "1", {}, true},
+    {"AnsiKeyNameListed", "[S]\r\nd\xE9j\xE0=1\r\n", Op::Keys, "S", "", "", "déjà", {}, true},
+    {"AnsiFileWrittenBackInTheCodePage", "[S]\r\nk=\xE9t\xE9\r\n", Op::Write, "S", "j", "à", "true",
+     "[S]\r\nk=\xE9t\xE9\r\nj=\xE0\r\n", true},
+    {"AnsiValueReplacedInTheCodePage", "[S]\r\nk=\xE9t\xE9\r\n", Op::Write, "S", "k", "hiver", "true",
+     "[S]\r\nk=hiver\r\n", true},
+    {"AnsiFileRefusesATextItsCodePageLacks", "[S]\r\nk=\xE9t\xE9\r\n", Op::Write, "S", "k", "中文", "false", {},
+     true},
+    {"Utf8FileStaysUtf8", "[S]\r\nk=\xC3\xA9t\xC3\xA9\r\n", Op::Write, "S", "j", "à", "true",
+     "[S]\r\nk=\xC3\xA9t\xC3\xA9\r\nj=\xC3\xA0\r\n", false},
+    {"SingleQuotesRemoved", "[S]\r\nk='v w'\r\n", Op::Read, "S", "k", "", "v w", {}, false},
+    {"SingleQuotesKeepInnerBlanks", "[S]\r\nk=' v '\r\n", Op::Read, "S", "k", "", " v ", {}, false},
+    {"MixedQuotesKept", "[S]\r\nk='v\"\r\n", Op::Read, "S", "k", "", "'v\"", {}, false},
+    {"LoneSingleQuoteKept", "[S]\r\nk='\r\n", Op::Read, "S", "k", "", "'", {}, false},
+    {"SingleQuotedValueWrittenSoItReadsBack", "[S]\r\n", Op::Write, "S", "k", "'q'", "true",
+     "[S]\r\nk=\"'q'\"\r\n", false},
+    {"DefaultLosesTrailingBlanks", "[S]\r\n", Op::Read, "S", "k", "abc   ", "abc", {}, false},
+    {"DefaultKeepsLeadingBlanks", "[S]\r\n", Op::Read, "S", "k", "  abc", "  abc", {}, false},
+    {"DefaultLosesDoubleQuotes", "", Op::Read, "S", "k", "\"a b\"", "a b", {}, false},
+    {"DefaultLosesSingleQuotes", "", Op::Read, "S", "k", "'a b'", "a b", {}, false},
+    {"DefaultLosesBlanksThenQuotes", "", Op::Read, "S", "k", "\"a\"  ", "a", {}, false},
+    {"SectionNamedUpToTheLastBracket", "[S]x]\r\nk=1\r\n", Op::Read, "S]x", "k", "<def>", "1", {}, false},
+    {"SectionNotNamedUpToTheFirstBracket", "[S]x]\r\nk=1\r\n", Op::Read, "S", "k", "<def>", "<def>", {}, false},
+    {"SectionWithBracketListed", "[S]x]\r\nk=1\r\n", Op::Sections, "", "", "", "S]x", {}, false},
+    {"OpenBracketWithoutCloseOpensNoSection", "[A]\r\nk=1\r\n[B\r\nj=2\r\n", Op::Read, "B", "j", "<def>",
+     "<def>", {}, false},
+    {"LinesAfterAnUnclosedHeaderStayInTheirSection", "[A]\r\nk=1\r\n[B\r\nj=2\r\n", Op::Read, "A", "j", "<def>",
+     "2", {}, false},
+    {"UnclosedHeaderNotListed", "[A]\r\nk=1\r\n[B\r\nj=2\r\n", Op::Sections, "", "", "", "A", {}, false},
+    {"SectionsDifferingInCaseEachListed", "[S]\r\na=1\r\n[s]\r\nb=1\r\n[S]\r\nc=1\r\n", Op::Sections, "", "", "",
+     "S|s", {}, false},
+    {"KeysDifferingInCaseEachListed", "[S]\r\nk=1\r\nK=2\r\nk=3\r\n", Op::Keys, "S", "", "", "k|K", {}, false},
+    {"LookupStillIgnoresCase", "[S]\r\nk=1\r\nK=2\r\n", Op::Read, "s", "K", "", "1", {}, false},
+    {"OddLengthUtf16FileNotRewritten", oddUtf16(), Op::Write, "S", "b", "2", "false", {}, false},
+    {"OddLengthUtf16FileNotGivenANewSection", oddUtf16(), Op::Write, "T", "b", "2", "false", {}, false},
+    {"OddLengthUtf16FileStillRead", oddUtf16(), Op::Read, "S", "a", "<def>", "1", {}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniProfileRuleTest, ::testing::ValuesIn(kProfileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Parsing once per change ----
+
+TEST_F(IniFileTest, ParsesTheFileOnceUntilItChanges)
+{
+    QByteArray text = "[S]\r\n";
+    for (int i = 0; i < 50; ++i)
+        text += "k" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\r\n";
+    writeBytes(path(), text);
+    const quint64 before = IniFile::parseCount();
+    for (int i = 0; i < 50; ++i) {
+        IniFile ini(path());  // a new object for every call, as the program's lookups make them
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k%1").arg(i)), QString::number(i));
+    }
+    EXPECT_EQ(IniFile(path()).keys(QStringLiteral("S")).size(), 50);
+    EXPECT_EQ(IniFile::parseCount() - before, 1u);
+
+    // Another program changes it: the next call sees the change and parses once more.
+    writeBytes(path(), "[S]\r\nk0=changed\r\n");
+    EXPECT_EQ(IniFile(path()).readString(QStringLiteral("S"), QStringLiteral("k0")), QStringLiteral("changed"));
+    EXPECT_EQ(IniFile(path()).readString(QStringLiteral("S"), QStringLiteral("k1"), QStringLiteral("d")),
+              QStringLiteral("d"));
+    EXPECT_EQ(IniFile::parseCount() - before, 2u);
+
+    // Our own write needs no parse to be read back.
+    ASSERT_TRUE(IniFile(path()).writeString(QStringLiteral("S"), QStringLiteral("k1"), QStringLiteral("new")));
+    EXPECT_EQ(IniFile(path()).readString(QStringLiteral("S"), QStringLiteral("k1")), QStringLiteral("new"));
+    EXPECT_EQ(IniFile::parseCount() - before, 2u);
+}
+
+TEST_F(IniFileTest, SameSizeRewritesInPlaceAreSeenAtOnce)
+{
+    // Rewritten in place (same inode), same size, many times within one clock tick.
+    IniFile ini(path());
+    for (int i = 0; i < 30; ++i) {
+        writeBytes(path(), "[S]\r\nk=" + QByteArray::number(i % 10) + "\r\n");
+        ASSERT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k")), QString::number(i % 10)) << i;
+    }
+}
+
+TEST_F(IniFileTest, FileReplacedByAnotherFileIsSeen)
+{
+    IniFile ini(path());
+    writeBytes(path(), "[S]\r\nk=1\r\n");
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("1"));
+    writeBytes(path(QStringLiteral("other.ini")), "[S]\r\nk=2\r\n");
+    ASSERT_TRUE(QFile::remove(path()));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("gone")), QStringLiteral("gone"));
+    ASSERT_TRUE(QFile::rename(path(QStringLiteral("other.ini")), path()));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("2"));
+}
+
+// ---- Size: listing is linear in the file ----
+
+TEST_F(IniFileTest, ListsAFileOf200000SectionsAndKeys)
+{
+    constexpr int kCount = 200000;
+    QByteArray text;
+    text.reserve(kCount * 24);
+    for (int i = 0; i < kCount; ++i)
+        text += "[S" + QByteArray::number(i) + "]\r\nk=" + QByteArray::number(i) + "\r\n";
+    text += "[Big]\r\n";
+    for (int i = 0; i < kCount; ++i)
+        text += "k" + QByteArray::number(i) + "=1\r\n";
+    writeBytes(path(), text);
+    IniFile ini(path());
+    const QStringList sections = ini.sections();
+    ASSERT_EQ(sections.size(), kCount + 1);
+    EXPECT_EQ(sections[123456], QStringLiteral("S123456"));
+    const QStringList keys = ini.keys(QStringLiteral("big"));
+    ASSERT_EQ(keys.size(), kCount);
+    EXPECT_EQ(keys.back(), QStringLiteral("k199999"));
+    EXPECT_EQ(ini.readString(QStringLiteral("s199999"), QStringLiteral("K")), QStringLiteral("199999"));
+    ASSERT_TRUE(ini.writeString(QStringLiteral("S5"), QStringLiteral("j"), QStringLiteral("x")));
+    EXPECT_EQ(ini.keys(QStringLiteral("S5")), (QStringList{"k", "j"}));
+}
+
+// ---- Failed writes: the old file stays whole and the caller hears of it ----
+
+struct FailedWriteCase {
+    const char* name;
+    rlim_t limit;  // bytes any file may grow to
+};
+
+void PrintTo(const FailedWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class IniFailedWriteTest : public IniFileTest, public ::testing::WithParamInterface<FailedWriteCase> {};
+
+TEST_P(IniFailedWriteTest, LeavesTheOldFileWholeAndReportsIt)
+{
+    const QByteArray before = "[Main]\r\nPort=USB\r\nModel=T4\r\n[Other]\r\nx=1\r\n";
+    writeBytes(path(), before);
+    IniFile ini(path());
+    bool added = true;
+    bool replaced = true;
+    {
+        // Both changes make the file larger than the limit (51 and 52 bytes).
+        platform_test::FileSizeLimit limit(GetParam().limit);
+        ASSERT_TRUE(limit.active());
+        added = ini.writeString(QStringLiteral("Main"), QStringLiteral("Speed"), QStringLiteral("4"));
+        replaced = ini.writeString(QStringLiteral("Main"), QStringLiteral("Model"), QStringLiteral("T4-012345678"));
+    }
+    EXPECT_FALSE(added);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(readBytes(path()), before);
+    EXPECT_EQ(ini.readString(QStringLiteral("Main"), QStringLiteral("Speed"), QStringLiteral("none")),
+              QStringLiteral("none"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Main"), QStringLiteral("Model")), QStringLiteral("T4"));
+    QStringList left = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeIf([](const QString& name) { return name.endsWith(QStringLiteral(".lock")); });
+    EXPECT_EQ(left, QStringList{QStringLiteral("test.ini")});
+}
+
+const FailedWriteCase kFailedWriteCases[] = {
+    {"NoRoomAtAll", 0},
+    {"RoomForPartOfTheFile", 16},
+    {"RoomForAllButTheLastByte", 50},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniFailedWriteTest, ::testing::ValuesIn(kFailedWriteCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Two running copies of the program ----
+
+TEST_F(IniFileTest, TwoProcessesWritingLoseNoKey)
+{
+    writeBytes(path(), "[S]\r\n");
+    constexpr int kProcesses = 3;
+    constexpr int kKeys = 30;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            IniFile ini(path());
+            bool ok = true;
+            for (int i = 0; i < kKeys; ++i)
+                ok = ini.writeString(QStringLiteral("S"), QStringLiteral("p%1k%2").arg(p).arg(i), QString::number(i)) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(IniFile(path()).keys(QStringLiteral("S")).size(), kProcesses * kKeys);
 }
 
 }  // namespace
