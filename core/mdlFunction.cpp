@@ -3,6 +3,7 @@
 
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
+#include "platform/atomic_file.h"
 #include "platform/folders.h"
 #include "platform/ini_file.h"
 
@@ -13,7 +14,6 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QUuid>
 #include <algorithm>
@@ -482,14 +482,10 @@ std::int64_t TimeBasedRandomId()
 
 bool WriteTextFile(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcFunction) << "cannot write" << path << file.errorString();
-        return false;
-    }
     const QByteArray bytes = (text + u'\n').toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qCWarning(lcFunction) << "cannot write" << path << file.errorString();
+    QString error;
+    if (!platform::writeFileAtomically(path, bytes, &error)) {
+        qCWarning(lcFunction).noquote() << error;
         return false;
     }
     return true;

@@ -4,18 +4,20 @@
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
+#include "platform/atomic_file.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <new>
 
 #include <gif_lib.h>
@@ -177,7 +179,8 @@ Result decodeRle(const std::uint8_t* p, std::size_t size, bool rle4, int width, 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
+    char message[JMSG_LENGTH_MAX + 32];  // room for a warning with a short prefix
+    char warning[JMSG_LENGTH_MAX];  // the first warning, for the detail text
     bool truncated;
     bool tooManyScans;
 };
@@ -202,8 +205,11 @@ void jpegEmitMessage(j_common_ptr cinfo, int level)
     if (level >= 0)
         return;  // trace messages
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    ++cinfo->err->num_warnings;
-    // The source ran dry: libjpeg then fills the rest of the picture with grey. Treated as an error.
+    // Every warning of the decoder means damaged data that it papered over (grey filling, skipped bytes,
+    // a resynchronised stream): the picture is refused after decoding, with the first warning as reason.
+    if (cinfo->err->num_warnings++ == 0)
+        (*cinfo->err->format_message)(cinfo, err->warning);
+    // The source ran dry: libjpeg then fills the rest of the picture with grey.
     if (cinfo->err->msg_code == JWRN_JPEG_EOF)
         err->truncated = true;
 }
@@ -226,6 +232,7 @@ struct JpegState {
     JpegErrorManager err;
     JpegProgress progress;
     RgbImage* image = nullptr;
+    std::FILE* file = nullptr;  // the source when set, else the memory block given to decodeJpegInner
     std::vector<std::uint8_t> line;
     Result result = Result::Ok;
     bool created = false;
@@ -272,6 +279,7 @@ bool decodeJpegInner(JpegState& s, const unsigned char* data, unsigned long size
     s.err.truncated = false;
     s.err.tooManyScans = false;
     s.err.message[0] = '\0';
+    s.err.warning[0] = '\0';
     if (setjmp(s.err.jump) != 0) {
         if (s.created)
             jpeg_destroy_decompress(&s.cinfo);
@@ -284,7 +292,10 @@ bool decodeJpegInner(JpegState& s, const unsigned char* data, unsigned long size
     s.cinfo.mem->max_memory_to_use = kMaxJpegWorkMemory;
     s.progress.pub.progress_monitor = &jpegProgress;
     s.cinfo.progress = &s.progress.pub;
-    jpeg_mem_src(&s.cinfo, data, size);
+    if (s.file != nullptr)
+        jpeg_stdio_src(&s.cinfo, s.file);
+    else
+        jpeg_mem_src(&s.cinfo, data, size);
     jpeg_read_header(&s.cinfo, TRUE);
 
     if ((s.result = checkSize(s.cinfo.image_width, s.cinfo.image_height, detail)) != Result::Ok) {
@@ -330,6 +341,11 @@ bool decodeJpegInner(JpegState& s, const unsigned char* data, unsigned long size
         s.result = Result::Corrupt;
         return false;
     }
+    if (s.err.pub.num_warnings > 0) {
+        std::snprintf(s.err.message, sizeof s.err.message, "damaged data (%s)", s.err.warning);
+        s.result = Result::Corrupt;
+        return false;
+    }
     s.result = Result::Ok;
     return true;
 }
@@ -341,6 +357,7 @@ struct GifSource {
     const std::uint8_t* data;
     std::size_t size;
     std::size_t pos;
+    std::FILE* file = nullptr;  // the source when set, else data/size
 };
 
 int gifRead(GifFileType* gif, GifByteType* buffer, int wanted)
@@ -348,6 +365,8 @@ int gifRead(GifFileType* gif, GifByteType* buffer, int wanted)
     auto* src = static_cast<GifSource*>(gif->UserData);
     if (wanted <= 0)
         return 0;
+    if (src->file != nullptr)
+        return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(wanted), src->file));
     const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(wanted), src->size - src->pos);
     if (take == 0)
         return 0;  // an empty file has no data pointer at all
@@ -643,19 +662,44 @@ Result DecodeBmp(QByteArrayView file, RgbImage& out, QString* detail)
     return Result::Ok;
 }
 
-Result DecodePng(QByteArrayView file, RgbImage& out, QString* detail)
+namespace {
+
+// The PNG end chunk: length 0, "IEND", its CRC.
+const QByteArray& pngEndChunk()
 {
-    // libpng returns a picture whose pixel data is whole even when the file stops before its end chunk;
-    // such a file is cut short all the same, and is refused like any other truncated file.
-    static const QByteArray kEndChunk("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
-    if (!file.contains(kEndChunk)) {
-        setDetail(detail, QStringLiteral("PNG: the file ends before its IEND chunk"));
-        return Result::Corrupt;
+    static const QByteArray chunk("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    return chunk;
+}
+
+// True when the file holds the pattern; reads it in small pieces and leaves it at its start.
+bool fileContains(std::FILE* file, const QByteArray& pattern)
+{
+    constexpr std::size_t kPiece = 64 * 1024;  // bytes
+    std::vector<char> buffer(kPiece + static_cast<std::size_t>(pattern.size()));
+    std::size_t kept = 0;  // bytes of the previous piece kept so that a pattern across two pieces is found
+    bool found = false;
+    std::rewind(file);
+    while (!found) {
+        const std::size_t got = std::fread(buffer.data() + kept, 1, kPiece, file);
+        if (got == 0)
+            break;
+        const std::size_t total = kept + got;
+        found = QByteArrayView(buffer.data(), static_cast<qsizetype>(total)).contains(pattern);
+        kept = std::min<std::size_t>(total, static_cast<std::size_t>(pattern.size()) - 1);
+        std::memmove(buffer.data(), buffer.data() + total - kept, kept);
     }
+    std::rewind(file);
+    return found;
+}
+
+// Decodes a PNG whose reading `begin` has set up on `image` (from memory or from a file).
+template <class Begin>
+Result decodePngWith(Begin begin, RgbImage& out, QString* detail)
+{
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_memory(&image, file.data(), static_cast<std::size_t>(file.size())) == 0) {
+    if (begin(image) == 0) {
         setDetail(detail, QStringLiteral("PNG: %1").arg(QString::fromLatin1(image.message)));
         png_image_free(&image);
         return Result::Corrupt;
@@ -680,17 +724,30 @@ Result DecodePng(QByteArrayView file, RgbImage& out, QString* detail)
     return Result::Ok;
 }
 
-Result DecodeJpeg(QByteArrayView file, RgbImage& out, QString* detail)
+Result pngEndsEarly(QString* detail)
 {
-    if (file.isEmpty()) {
-        setDetail(detail, QStringLiteral("JPEG: empty file"));
-        return Result::Corrupt;
-    }
+    // libpng returns a picture whose pixel data is whole even when the file stops before its end chunk;
+    // such a file is cut short all the same, and is refused like any other truncated file.
+    setDetail(detail, QStringLiteral("PNG: the file ends before its IEND chunk"));
+    return Result::Corrupt;
+}
+
+Result decodePngFile(std::FILE* file, RgbImage& out, QString* detail)
+{
+    if (!fileContains(file, pngEndChunk()))
+        return pngEndsEarly(detail);
+    return decodePngWith([&](png_image& image) { return png_image_begin_read_from_stdio(&image, file); }, out,
+                         detail);
+}
+
+// `file` set: decode from it; else from the memory block.
+Result decodeJpeg(const unsigned char* data, unsigned long size, std::FILE* file, RgbImage& out, QString* detail)
+{
     auto state = std::make_unique<JpegState>();
     state->image = &out;
+    state->file = file;
     QString sizeDetail;
-    if (!decodeJpegInner(*state, reinterpret_cast<const unsigned char*>(file.data()),
-                         static_cast<unsigned long>(file.size()), &sizeDetail)) {
+    if (!decodeJpegInner(*state, data, size, &sizeDetail)) {
         if (!sizeDetail.isEmpty())
             setDetail(detail, sizeDetail);
         else
@@ -701,9 +758,41 @@ Result DecodeJpeg(QByteArrayView file, RgbImage& out, QString* detail)
     return Result::Ok;
 }
 
+Result decodeGif(GifSource source, RgbImage& out, QString* detail);
+
+}  // namespace
+
+Result DecodePng(QByteArrayView file, RgbImage& out, QString* detail)
+{
+    if (!file.contains(pngEndChunk()))
+        return pngEndsEarly(detail);
+    return decodePngWith(
+        [&](png_image& image) {
+            return png_image_begin_read_from_memory(&image, file.data(), static_cast<std::size_t>(file.size()));
+        },
+        out, detail);
+}
+
+Result DecodeJpeg(QByteArrayView file, RgbImage& out, QString* detail)
+{
+    if (file.isEmpty()) {
+        setDetail(detail, QStringLiteral("JPEG: empty file"));
+        return Result::Corrupt;
+    }
+    return decodeJpeg(reinterpret_cast<const unsigned char*>(file.data()), static_cast<unsigned long>(file.size()),
+                      nullptr, out, detail);
+}
+
 Result DecodeGif(QByteArrayView file, RgbImage& out, QString* detail)
 {
-    GifSource source{reinterpret_cast<const std::uint8_t*>(file.data()), static_cast<std::size_t>(file.size()), 0};
+    return decodeGif(GifSource{reinterpret_cast<const std::uint8_t*>(file.data()), static_cast<std::size_t>(file.size()), 0},
+                     out, detail);
+}
+
+namespace {
+
+Result decodeGif(GifSource source, RgbImage& out, QString* detail)
+{
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, &gifRead, &error));
     if (!gif) {
@@ -809,31 +898,79 @@ Result DecodeGif(QByteArrayView file, RgbImage& out, QString* detail)
     return Result::Ok;
 }
 
+}  // namespace
+
 Result LoadPicture(const QString& path, RgbImage& out, QString* detail)
 {
+    enum class Kind { None, Bmp, Jpeg, Png, Gif };
     const QString ext = extensionOf(path);
-    Result (*decode)(QByteArrayView, RgbImage&, QString*) = nullptr;
+    Kind kind = Kind::None;
     if (ext == QLatin1String(".bmp"))
-        decode = &DecodeBmp;
+        kind = Kind::Bmp;
     else if (ext == QLatin1String(".jpg"))
-        decode = &DecodeJpeg;
+        kind = Kind::Jpeg;
     else if (ext == QLatin1String(".png"))
-        decode = &DecodePng;
+        kind = Kind::Png;
     else if (ext == QLatin1String(".gif"))
-        decode = &DecodeGif;
+        kind = Kind::Gif;
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
         setDetail(detail, QStringLiteral("%1 does not exist").arg(path));
         return Result::FileMissing;
     }
-    if (decode == nullptr) {
+    if (kind == Kind::None) {
         setDetail(detail, QStringLiteral("extension \"%1\" is not .bmp, .jpg, .png or .gif").arg(ext));
         return Result::UnsupportedExtension;
     }
-    QByteArray bytes;
-    if (const Result r = readWholeFile(path, bytes, detail); r != Result::Ok)
-        return r;
-    return decode(bytes, out, detail);
+    if (kind == Kind::Bmp) {
+        // A BMP's pixel rows are read where they lie in the file's bytes.
+        QByteArray bytes;
+        if (const Result r = readWholeFile(path, bytes, detail); r != Result::Ok)
+            return r;
+        return DecodeBmp(bytes, out, detail);
+    }
+
+    // The compressed formats are decoded straight from the file, so that its bytes and the decoded
+    // picture are never held at once.
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    std::unique_ptr<std::FILE, Closer> file(std::fopen(QFile::encodeName(path).constData(), "rbe"));
+    if (!file) {
+        setDetail(detail, QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return Result::ReadFailed;
+    }
+    struct stat st {};
+    if (::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+        setDetail(detail, QStringLiteral("%1 does not exist").arg(path));
+        return Result::FileMissing;
+    }
+    if (st.st_size > MaxInputFileBytes) {
+        setDetail(detail, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(MaxInputFileBytes));
+        return Result::FileTooLarge;
+    }
+    Result r = Result::Ok;
+    switch (kind) {
+    case Kind::Png:
+        r = decodePngFile(file.get(), out, detail);
+        break;
+    case Kind::Jpeg:
+        if (st.st_size == 0) {
+            setDetail(detail, QStringLiteral("JPEG: empty file"));
+            return Result::Corrupt;
+        }
+        r = decodeJpeg(nullptr, 0, file.get(), out, detail);
+        break;
+    default:
+        r = decodeGif(GifSource{nullptr, 0, 0, file.get()}, out, detail);
+        break;
+    }
+    if (r == Result::Ok && std::ferror(file.get()) != 0) {
+        setDetail(detail, QStringLiteral("cannot read %1").arg(path));
+        out = RgbImage{};
+        return Result::ReadFailed;
+    }
+    return r;
 }
 
 Result ScaleTo1Bit(const RgbImage& source, int width, int height, Bitmap1& out)
@@ -949,10 +1086,9 @@ Result ConvertPicture(const QString& source, const QString& destination, float s
     } catch (const std::bad_alloc&) {
         return outOfMemory(detail);
     }
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        setDetail(detail, QStringLiteral("cannot write %1: %2").arg(destination, file.errorString()));
-        file.cancelWriting();
+    QString error;
+    if (!platform::writeFileAtomically(destination, bytes, &error)) {
+        setDetail(detail, error);
         return Result::WriteFailed;
     }
     return Result::Ok;

@@ -4,9 +4,11 @@
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
 #include "platform/folders.h"
+#include "platform/platform_test_util.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLocale>
 #include <QSet>
@@ -534,6 +536,23 @@ TEST_F(TextFileWriteTest, WriteTextFileReplacesTheFileWithTextAndLineEnd)
     EXPECT_TRUE(WriteTextFile(path("t.txt"), QString::fromUtf16(u"new \u4E2D")));
     EXPECT_EQ(readAll(path("t.txt")), QString::fromUtf16(u"new \u4E2D\n").toUtf8());
     EXPECT_FALSE(WriteTextFile(path("no/such/folder/t.txt"), "x"));
+}
+
+TEST_F(TextFileWriteTest, WriteTextFileThatDoesNotFitOnTheDiskKeepsTheOldFile)
+{
+    ASSERT_TRUE(writeAll(path("t.txt"), "old content"));
+    for (const rlim_t room : {rlim_t(0), rlim_t(4)}) {
+        bool wrote = true;
+        {
+            platform_test::FileSizeLimit limit(room);
+            ASSERT_TRUE(limit.active());
+            wrote = WriteTextFile(path("t.txt"), QStringLiteral("new content"));
+        }
+        EXPECT_FALSE(wrote) << room;
+        EXPECT_EQ(readAll(path("t.txt")), "old content") << room;
+    }
+    EXPECT_EQ(QDir(QFileInfo(path("t.txt")).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("t.txt")});
 }
 
 TEST_F(TextFileWriteTest, CreateEmptyFileIfMissingKeepsAnExistingFile)

@@ -5,6 +5,7 @@
 #include "core/mdlGlobal.h"
 #include "core/picture_convert.h"
 #include "core/text_provider.h"
+#include "platform/platform_test_util.h"
 
 #include <QDir>
 #include <QFile>
@@ -577,5 +578,115 @@ TEST_F(PictureConvert, damagedFilesNeverCrashTheDecoders)
         EXPECT_GT(decoded, 0) << c.name;
     }
 }
+
+// ---- Damaged JPEG data that still ends with its end marker ----
+
+// A 64 x 64 picture of black and white stripes: enough scan data to damage in its middle.
+Pattern stripes()
+{
+    Pattern p;
+    p.width = 64;
+    p.height = 64;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            p.pixels.push_back(colourOf(((x / 4 + y / 8) % 2) != 0 ? 'B' : 'W'));
+    return p;
+}
+
+// Offset of the first byte of scan data: after the start-of-scan marker and its segment.
+qsizetype scanDataStart(const QByteArray& jpeg)
+{
+    const qsizetype sos = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    const int length = (static_cast<unsigned char>(jpeg[sos + 2]) << 8) | static_cast<unsigned char>(jpeg[sos + 3]);
+    return sos + 2 + length;
+}
+
+struct DamagedJpegCase {
+    const char* name;
+    QByteArray (*damage)(const QByteArray& whole);
+};
+
+void PrintTo(const DamagedJpegCase& c, std::ostream* os) { *os << c.name; }
+
+const DamagedJpegCase kDamagedJpegCases[] = {
+    {"CutInTheMiddleWithTheEndMarkerKept",
+     [](const QByteArray& whole) { return whole.left(whole.size() / 2) + QByteArray("\xFF\xD9", 2); }},
+    {"ExtraneousBytesBeforeTheScan",
+     [](const QByteArray& whole) {
+         QByteArray b = whole;
+         return b.insert(b.indexOf(QByteArray("\xFF\xDA", 2)), QByteArray("\x12\x34\x56", 3));
+     }},
+    {"StrayRestartMarkerInTheScanData",
+     [](const QByteArray& whole) {
+         QByteArray b = whole;
+         return b.insert(scanDataStart(b) + 40, QByteArray("\xFF\xD3", 2));
+     }},
+};
+
+class DamagedJpeg : public PictureConvert, public ::testing::WithParamInterface<DamagedJpegCase> {};
+
+TEST_P(DamagedJpeg, isRefusedAndTheOldResultKept)
+{
+    const QByteArray whole = jpegBytes(stripes(), JpegKind::Rgb);
+    picture::RgbImage image;
+    ASSERT_EQ(picture::DecodeJpeg(whole, image), picture::Result::Ok);  // the undamaged file decodes
+
+    const QByteArray damaged = GetParam().damage(whole);
+    ASSERT_TRUE(damaged.endsWith(QByteArray("\xFF\xD9", 2)));
+    QString detail;
+    EXPECT_EQ(picture::DecodeJpeg(damaged, image, &detail), picture::Result::Corrupt);
+    EXPECT_TRUE(detail.startsWith(QStringLiteral("JPEG: "))) << detail.toStdString();
+    EXPECT_TRUE(image.rgb.empty());
+
+    const QString dst = path(QStringLiteral("CBT.bmp"));
+    ASSERT_TRUE(writeFile(dst, "old result"));
+    EXPECT_FALSE(ConvertPictureTo1BitBmp(source(QStringLiteral("d.jpg"), damaged), dst, 1.0f));
+    EXPECT_EQ(onlyBox(), QStringLiteral("Error|Cannot convert the picture"));
+    EXPECT_EQ(readFile(dst), QByteArray("old result"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedJpeg, ::testing::ValuesIn(kDamagedJpegCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A result that does not fit on the disk ----
+
+struct FullDiskCase {
+    const char* name;
+    rlim_t limit;  // bytes any file may grow to; the result is 574 bytes
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class FullDisk : public PictureConvert, public ::testing::WithParamInterface<FullDiskCase> {};
+
+TEST_P(FullDisk, conversionFailsAndKeepsTheOldResultWhole)
+{
+    const QString src = source(QStringLiteral("s.png"), pngBytes(stripes(), PngKind::Rgb));
+    const QString dst = path(QStringLiteral("CBT.bmp"));
+    ASSERT_TRUE(writeFile(dst, "old result"));
+    bool converted = true;
+    {
+        platform_test::FileSizeLimit limit(GetParam().limit);
+        ASSERT_TRUE(limit.active());
+        converted = ConvertPictureTo1BitBmp(src, dst, 1.0f);
+    }
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(onlyBox(), QStringLiteral("Error|Cannot convert the picture"));
+    EXPECT_EQ(readFile(dst), QByteArray("old result"));
+    EXPECT_EQ(folderEntries(), (QStringList{QStringLiteral("CBT.bmp"), QStringLiteral("s.png")}));
+    // With room again the same conversion goes through.
+    boxes.clear();
+    EXPECT_TRUE(ConvertPictureTo1BitBmp(src, dst, 1.0f));
+    EXPECT_EQ(readFile(dst).size(), 574);
+}
+
+const FullDiskCase kFullDiskCases[] = {
+    {"NoRoomAtAll", 0},
+    {"RoomForTheHeadersOnly", 100},
+    {"RoomForAllButTheLastByte", 573},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullDisk, ::testing::ValuesIn(kFullDiskCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
