@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -18,15 +19,18 @@
 
 #include <fcntl.h>
 #include <glob.h>
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcPrinterLink, "printer.link", QtInfoMsg)
@@ -78,6 +82,8 @@ constexpr ResultText kResultTexts[] = {
     {.code = NetworkUnreachable, .text = "network unreachable"},
     {.code = ConnectFailed, .text = "connection failed"},
     {.code = PeerClosed, .text = "peer closed the connection"},
+    {.code = NotLoopback,
+     .text = "connection refused by the loopback guard: only 127.0.0.0/8 and ::1 may be reached while it is on"},
     {.code = WriteFailed, .text = "write failed"},
     {.code = WriteTimeout, .text = "write timed out: the printer accepts no data (busy, off-line or out of paper)"},
     {.code = ReadFailed, .text = "read failed"},
@@ -89,6 +95,8 @@ constexpr ResultText kResultTexts[] = {
 std::mutex g_settingsMutex;
 Timings g_timings;
 std::string g_deviceFolder = "/dev";
+// -1: follow the environment variable; 0 or 1: set by setLoopbackOnly.
+int g_loopbackOnly = -1;
 
 // ---- printer objects -------------------------------------------------------------------------------------
 
@@ -319,19 +327,48 @@ int connectErrorResult(int err) {
   }
 }
 
+bool isLoopbackAddress(const sockaddr* address) {
+  if (address->sa_family == AF_INET) {
+    const auto* in4 = reinterpret_cast<const sockaddr_in*>(address);
+    return (ntohl(in4->sin_addr.s_addr) >> 24) == 127;
+  }
+  if (address->sa_family == AF_INET6) {
+    const auto* in6 = reinterpret_cast<const sockaddr_in6*>(address);
+    if (IN6_IS_ADDR_LOOPBACK(&in6->sin6_addr)) return true;
+    return IN6_IS_ADDR_V4MAPPED(&in6->sin6_addr) && in6->sin6_addr.s6_addr[12] == 127;
+  }
+  return false;
+}
+
 int openNetwork(const PortSpec& spec, const Timings& t, OpenPort& port) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(t.connectMs);
+  const bool guarded = loopbackOnly();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
+  // Under the guard a name is never sent to a name server: only numeric addresses and "localhost".
+  if (guarded && spec.host != "localhost") hints.ai_flags |= AI_NUMERICHOST;
   addrinfo* list = nullptr;
   const std::string service = std::to_string(spec.tcpPort);
   const int gai = ::getaddrinfo(spec.host.c_str(), service.c_str(), &hints, &list);
   if (gai != 0 || list == nullptr) {
-    qCWarning(lcPrinterLink) << "cannot resolve" << QString::fromStdString(spec.host) << ":" << ::gai_strerror(gai);
     if (list != nullptr) ::freeaddrinfo(list);
+    if (guarded && gai == EAI_NONAME) {
+      qCWarning(lcPrinterLink) << "loopback guard: refusing to resolve" << QString::fromStdString(spec.host);
+      return NotLoopback;
+    }
+    qCWarning(lcPrinterLink) << "cannot resolve" << QString::fromStdString(spec.host) << ":" << ::gai_strerror(gai);
     return gai == EAI_MEMORY ? OutOfMemory : HostNotFound;
+  }
+  if (guarded) {
+    for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
+      if (!isLoopbackAddress(ai->ai_addr)) {
+        qCWarning(lcPrinterLink) << "loopback guard: refusing to connect to" << QString::fromStdString(spec.host);
+        ::freeaddrinfo(list);
+        return NotLoopback;
+      }
+    }
   }
   int result = ConnectFailed;
   for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
@@ -353,6 +390,8 @@ int openNetwork(const PortSpec& spec, const Timings& t, OpenPort& port) {
     if (err == 0) {
       const int one = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      // Receive times of the data, so that a reply that arrived during the caller's wait ends at once.
+      ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
       port.fd = fd;
       port.kind = PortKind::Network;
       port.device = spec.host + ":" + service;
@@ -486,8 +525,36 @@ int writeAll(OpenPort& port, const std::uint8_t* data, int length, int stallMs) 
   return Ok;
 }
 
+// Receives what is waiting on a TCP socket. *ageMs gets how long ago the newest of these bytes arrived,
+// by the kernel's receive time stamp (0 when it has none or it does not look sane).
+ssize_t receiveWithAge(int fd, std::uint8_t* dst, std::size_t room, long long* ageMs) {
+  *ageMs = 0;
+  iovec io{.iov_base = dst, .iov_len = room};
+  alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(timespec)) * 2> control{};
+  msghdr msg{};
+  msg.msg_iov = &io;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control.data();
+  msg.msg_controllen = control.size();
+  const ssize_t n = ::recvmsg(fd, &msg, MSG_DONTWAIT);
+  if (n <= 0) return n;
+  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+    if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+    timespec stamp{};
+    std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long long age = (now.tv_sec - stamp.tv_sec) * 1000LL + (now.tv_nsec - stamp.tv_nsec) / 1000000LL;
+    // Not set (0) or a clock that was stepped: treat the bytes as just arrived.
+    if (stamp.tv_sec > 0 && age > 0 && age < 3600LL * 1000) *ageMs = age;
+  }
+  return n;
+}
+
 // Reads into dst (capacity cap): waits up to firstByteMs for the first byte, then gathers until cap bytes,
-// a gap of gapMs or readTotalMs. *count gets the bytes placed; the result is Ok when some arrived or none
+// a gap of gapMs or readTotalMs. The gap counts from the arrival of the newest byte: on TCP from the
+// kernel's receive time, so that a reply that came in whole while the caller waited ends the read at once,
+// while one still arriving in pieces is gathered as before. *count gets the bytes placed; the result is Ok when some arrived or none
 // came in time, else the reason the port failed (bytes already gathered are still returned with Ok; the
 // failure is kept for the next call).
 int gather(OpenPort& port, std::uint8_t* dst, int cap, const Timings& t, int* count) {
@@ -507,12 +574,14 @@ int gather(OpenPort& port, std::uint8_t* dst, int cap, const Timings& t, int* co
       break;
     }
     const std::size_t room = static_cast<std::size_t>(cap - total);
-    const ssize_t n = port.kind == PortKind::Network ? ::recv(port.fd, dst + total, room, MSG_DONTWAIT)
+    long long ageMs = 0;
+    const ssize_t n = port.kind == PortKind::Network ? receiveWithAge(port.fd, dst + total, room, &ageMs)
                                                      : ::read(port.fd, dst + total, room);
     if (n > 0) {
       if (total == 0) hardDeadline = Clock::now() + std::chrono::milliseconds(t.readTotalMs);
       total += static_cast<int>(n);
-      deadline = std::min(Clock::now() + std::chrono::milliseconds(t.gapMs), hardDeadline);
+      const long long quietFor = std::min<long long>(ageMs, t.gapMs);
+      deadline = std::min(Clock::now() + std::chrono::milliseconds(t.gapMs - quietFor), hardDeadline);
       continue;
     }
     const int err = n < 0 ? errno : 0;
@@ -555,6 +624,20 @@ void setTimings(const Timings& t) {
     *v = std::max(*v, 0);
   std::lock_guard lock(g_settingsMutex);
   g_timings = c;
+}
+
+bool loopbackOnly() {
+  {
+    std::lock_guard lock(g_settingsMutex);
+    if (g_loopbackOnly >= 0) return g_loopbackOnly == 1;
+  }
+  const char* value = std::getenv(LoopbackOnlyVariable);
+  return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+void setLoopbackOnly(bool on) {
+  std::lock_guard lock(g_settingsMutex);
+  g_loopbackOnly = on ? 1 : 0;
 }
 
 void setDeviceFolder(const std::string& folder) {
@@ -732,6 +815,11 @@ int ReadPendingData(PrinterHandle handle, void* buffer, int maximum, int* bytesR
   OpenPort& port = obj->port;
   if (port.fd < 0) return NotOpen;
   if (port.deadResult != Ok) return port.deadResult;
+  // A call for no bytes asks only whether the printer has closed the connection (after all it sent).
+  if (maximum == 0 && peerHasClosed(port)) {
+    port.deadResult = PeerClosed;
+    return PeerClosed;
+  }
   auto* dst = static_cast<std::uint8_t*>(buffer);
   int total = 0;
   // Only what has already arrived: poll without waiting, read until the line is empty or the buffer full.

@@ -37,7 +37,9 @@ int ReadData(PrinterHandle handle, void* buffer, int wanted, int* bytesRead);
 int ReadDataEOF(PrinterHandle handle, void* buffer, int start, int maximum, std::uint8_t byteArg1,
                 std::uint8_t byteArg2, int* bytesRead);
 // Takes only the bytes that have already arrived (up to `maximum`), without waiting; Ok with 0 when
-// nothing is waiting. Used to drop a late reply before the next command.
+// nothing is waiting. Used to drop a late reply before the next command. With maximum 0 it reads nothing
+// and tells whether the connection is lost: PeerClosed once the printer has closed it and everything it
+// sent was read.
 int ReadPendingData(PrinterHandle handle, void* buffer, int maximum, int* bytesRead);
 // True when `handle` is a live printer object whose port is open; false for a null, unknown or destroyed
 // handle and for a closed port. A connection the printer has dropped still counts as open until it is
@@ -90,6 +92,7 @@ enum Result : int {
   NetworkUnreachable = 1304,
   ConnectFailed = 1305,
   PeerClosed = 1306,
+  NotLoopback = 1307,
   // Transfers
   WriteFailed = 1401,
   WriteTimeout = 1402,
@@ -108,6 +111,14 @@ struct Timings {
 };
 Timings timings();
 void setTimings(const Timings& t);  // negative values are taken as 0
+
+// Loopback guard: while it is on, a network port may only reach 127.0.0.0/8 or ::1; any other address
+// (and a host name other than "localhost", which would need a name server) fails at once with NotLoopback,
+// before a packet is sent. It is on when the environment variable PU_LINK_LOOPBACK_ONLY is set to a
+// non-empty value other than "0" (the test runner sets it for every test); setLoopbackOnly overrides that.
+inline constexpr const char* LoopbackOnlyVariable = "PU_LINK_LOOPBACK_ONLY";
+bool loopbackOnly();
+void setLoopbackOnly(bool on);
 
 // Folder that holds the device nodes searched for "USB", "COMn", "COM" and "LPTn" (default "/dev").
 // Explicit device paths in a port string are not affected. Empty restores "/dev".

@@ -512,31 +512,47 @@ bool ReopenPortChecked()
 
 QString ReadPending()
 {
-    QString text;
-    std::array<char, 128> area{};
+    // Only what has already arrived: a quiet line costs nothing, not the link's first-byte time.
+    QByteArray taken;
+    std::array<char, kDrainChunk> area{};
     const std::uint32_t start = core::tickCount();
-    bool cutOff = true;
-    while (text.size() < PendingMaxBytes &&
-           static_cast<int>(core::tickDiff(start, core::tickCount())) < PendingMaxMs) {
-        area.fill('\0');
+    bool cutOff = false;
+    for (;;) {
+        const int want = std::min<int>(kDrainChunk, PendingMaxBytes - static_cast<int>(taken.size()));
         int count = 0;
-        const int result = EscReadData(area.data(), 1, count);
-        if (result != 0 || count <= 0) {
-            cutOff = false;
+        const int result = EscReadPending(area.data(), want, count);
+        count = std::clamp(count, 0, want);
+        taken.append(area.data(), count);
+        if (result != 0 || count == 0)
+            break;
+        if (taken.size() >= PendingMaxBytes ||
+            static_cast<int>(core::tickDiff(start, core::tickCount())) >= PendingMaxMs) {
+            cutOff = true;  // still streaming in: the next reader waits it out
             break;
         }
-        text += QChar(static_cast<unsigned char>(area[0]));
     }
     if (cutOff)
         textcmd_detail::noteReplyMayBePending();
-    else
-        g_replyMayBePending = false;  // the line is quiet now
-    if (!text.isEmpty())
-        qCDebug(lcTextCmd) << "read pending:" << text.size() << "bytes";
+    if (!taken.isEmpty())
+        qCDebug(lcTextCmd) << "read pending:" << taken.size() << "bytes";
+    QString text;
+    text.reserve(taken.size());
+    for (const char ch : taken)
+        text += QChar(static_cast<unsigned char>(ch));
     return text;
 }
 
 int DiscardPendingInput(int maxBytes, int maxMs)
+{
+    if (maxBytes <= 0 || maxMs <= 0)
+        return 0;
+    const EscDroppedInput arrived = EscDropArrivedInput(maxBytes, maxMs);
+    if (!arrived.cutOff && !g_replyMayBePending.load())
+        return arrived.bytes;  // nothing is on its way: no wait
+    return arrived.bytes + DiscardReplyInProgress(maxBytes - arrived.bytes, maxMs);
+}
+
+int DiscardReplyInProgress(int maxBytes, int maxMs)
 {
     if (maxBytes <= 0 || maxMs <= 0)
         return 0;

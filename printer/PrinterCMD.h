@@ -187,15 +187,19 @@ void ReopenPort();
 // ReopenPort for callers that go on using the port: when the open fails the port is really closed, so
 // PortIsOpen := 0 and false (no box).
 bool ReopenPortChecked();
-// Reads and returns the input waiting on the port, one character per byte (NUL included), one byte per
-// read until a read fails or brings nothing; at most PendingMaxBytes bytes and PendingMaxMs
-// milliseconds. LastEscResult is not changed.
+// Reads and returns the input that has already arrived on the port, one character per byte (NUL
+// included), without waiting for more: at most PendingMaxBytes bytes and PendingMaxMs milliseconds of
+// input that keeps streaming in (then the next reply read waits the rest out). LastEscResult is not changed.
 QString ReadPending();
 inline constexpr int PendingMaxBytes = 4096;
 inline constexpr int PendingMaxMs = 2000;
-// Drops input waiting on the port: reads until a read fails or brings nothing, at most maxBytes bytes
-// and maxMs milliseconds. Returns the bytes dropped. LastEscResult is not changed.
+// Drops the input that has already arrived, without waiting; only when a reply may still be on its way (an
+// earlier read was cut short) or input keeps arriving does it go on as DiscardReplyInProgress. At most
+// maxBytes bytes and maxMs milliseconds. Returns the bytes dropped. LastEscResult is not changed.
 int DiscardPendingInput(int maxBytes, int maxMs);
+// Drops a reply that is known to be still arriving: reads (each waiting the link's first-byte time) until
+// a read fails or brings nothing, at most maxBytes bytes and maxMs milliseconds. Returns the bytes dropped.
+int DiscardReplyInProgress(int maxBytes, int maxMs);
 // Milliseconds to wait after a write, by the first three characters of a port string: "NET" 250 ms,
 // "LPT" 300 ms, else tag "DL" 20 ms, else 50 ms. Shared with the device object's own port string.
 int ReplyDelayMs(const QString& portString, const QString& tag = QString());

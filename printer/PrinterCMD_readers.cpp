@@ -44,10 +44,11 @@ Read readEof(int bufferSize, int maximum)
     return r;
 }
 
-// A text read that brought nothing may be answered late; one that filled its room may have more coming.
+// A text read that filled its room may have more coming. One that brought nothing has already waited the
+// link's first-byte time: a reply later still is dropped before the next command without a second wait.
 void noteTextRead(const Read& r, int maximum)
 {
-    if (r.count() == 0 || r.count() >= maximum)
+    if (r.count() >= maximum)
         noteReplyMayBePending();
 }
 
@@ -102,7 +103,7 @@ QString readToEof(const char* operation, QByteArrayView name, int perRead)
         if (r.failed() || r.count() == 0)
             break;
     }
-    if (cutOff || all.isEmpty())
+    if (cutOff)
         noteReplyMayBePending();
     traceReply(operation, name, all, static_cast<int>(all.size()), LastEscResult, false);
     return replyText(all.constData(), static_cast<int>(all.size()));
@@ -115,12 +116,13 @@ QString readWithRetry(const char* operation, QByteArrayView name, int bufferSize
         return {};
     sendGetVal(operation, built.bytes, false, false);
     Read r = readEof(bufferSize, firstMax);
+    int room = firstMax;
     if (r.failed() || r.count() == 0) {
         core::waitMs(kRetryWaitMs);
         r = readEof(bufferSize, kRetryRead);
+        room = kRetryRead;
     }
-    if (r.count() == 0)
-        noteReplyMayBePending();
+    noteTextRead(r, room);
     traceReply(operation, name, r.bytes, r.count(), r.result, false);
     return r.failed() ? QString() : textOf(r);
 }
@@ -144,8 +146,8 @@ int readToCaller(const char* operation, QByteArrayView name, void* buffer, int n
     const int result = EscReadData(buffer, n, count);
     LastEscResult = result;
     count = std::clamp(count, 0, n);
-    if (count < n)
-        noteReplyMayBePending();  // short or missing: the rest may still come
+    if (count > 0 && count < n)
+        noteReplyMayBePending();  // short: the rest may still come
     traceReply(operation, name, QByteArray(static_cast<const char*>(buffer), count), count, result, false);
     return result != 0 ? -1 : count;
 }
@@ -242,7 +244,7 @@ QString GetValTraced2(QByteArrayView name, int* count)
     // Some printers send their reply in two pieces; both reads are appended whatever they bring.
     const Read first = readEof(kSmallBuffer, kSmallRead);
     const Read second = readEof(kSmallBuffer, kSmallRead);
-    if (first.count() + second.count() == 0 || first.count() >= kSmallRead || second.count() >= kSmallRead)
+    if (first.count() >= kSmallRead || second.count() >= kSmallRead)
         noteReplyMayBePending();
     traceReply("GetValTraced2", name, first.bytes + second.bytes, second.count(), second.result, true);
     if (count != nullptr)
@@ -315,7 +317,7 @@ int GetValArgToBuffer(QByteArrayView name, const QString& arg, void* buffer, int
         EscReadDataEof(buffer, 0, max, 0, static_cast<std::uint8_t>(max & 0xFF), count);
     LastEscResult = result;
     count = std::clamp(count, 0, max);
-    if (count == 0)
+    if (count >= max)
         noteReplyMayBePending();
     traceReply("GetValArgToBuffer", name, QByteArray(static_cast<const char*>(buffer), count), count, result, false);
     ClosePortQuiet();

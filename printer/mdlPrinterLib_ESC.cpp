@@ -78,6 +78,13 @@ int EscReadPending(void* buffer, int maximum, int& bytesRead)
     return ::ReadPendingData(EscPrinterHandle.load(), buffer, maximum, &bytesRead);
 }
 
+bool EscLinkLost()
+{
+    int count = 0;
+    const int result = ::ReadPendingData(EscPrinterHandle.load(), nullptr, 0, &count);
+    return result == printer_link::PeerClosed || result == printer_link::DeviceGone;
+}
+
 bool EscPortIsOpen() { return ::PortIsOpenNow(EscPrinterHandle.load()); }
 
 EscDroppedInput EscDropArrivedInput(int maxBytes, int maxMs)

@@ -40,6 +40,9 @@ int EscReadDataEof(void* buffer, int start, int maximum, std::uint8_t byteArg1, 
 // the count, 0 when nothing waits (still success). Like the other wrappers it leaves LastEscResult alone,
 // so a drain before a command never changes the result the windows report.
 int EscReadPending(void* buffer, int maximum, int& bytesRead);
+// True when the connection was lost (the printer closed it or the device went away) and every byte it
+// sent before has been read: a reply that ended this way was cut off, not finished. Never waits.
+bool EscLinkLost();
 // True when the printer object exists and its port is open: the object's real state, whichever layer
 // opened or closed it.
 bool EscPortIsOpen();

@@ -104,13 +104,37 @@ DownloadResult resultOfPacketCheck(PacketAckCheck check)
     return DownloadResult::ReplyWrongLength;
 }
 
-// Reads one acknowledgement of `length` bytes as the transfer steps read it.
+// An answer of `length` bytes read whole, plus one byte more when more has already arrived: a longer
+// answer (a doubled acknowledgement, "OK" with something after it) then has the wrong length instead of
+// leaving its surplus to be taken for the next unit's answer. Looking for the surplus never waits.
+void takeSurplusByte(QByteArray& reply, int length)
+{
+    if (reply.size() < length)
+        return;
+    char extra = 0;
+    int count = 0;
+    if (EscReadPending(&extra, 1, count) == 0 && count == 1)
+        reply.append(extra);
+}
+
+// Reads one acknowledgement of `length` bytes as the transfer steps read it (with a surplus byte, above).
 QByteArray readAck(int length, int& readResult)
 {
     std::array<char, kBlockAckBytes> buffer{};
     int count = 0;
     readResult = EscReadDataTimed(buffer.data(), length, count, kAckTries, kAckTryGapMs);
-    return QByteArray(buffer.data(), std::clamp(count, 0, length));
+    QByteArray reply(buffer.data(), std::clamp(count, 0, length));
+    takeSurplusByte(reply, length);
+    return reply;
+}
+
+// Drops what has arrived before a unit or an announcement is sent: a late or doubled answer of the one
+// before never passes for this one's. Never waits.
+void dropArrivedInput()
+{
+    const EscDroppedInput dropped = EscDropArrivedInput();
+    if (dropped.bytes > 0)
+        qCWarning(lcFileDownload) << "dropped" << dropped.bytes << "bytes that arrived before the next unit";
 }
 
 int clampToInt(std::int64_t v)
@@ -565,19 +589,24 @@ DownloadResult FileDownloadSession::announce(DownTransferState& s)
         std::array<char, kAnnounceReplyBytes> answer{};
         const int count =
             SetValLowerRead(wordView(CmdWord("file_info")), value, answer.data(), kAnnounceReplyBytes);
-        if (count != kAnnounceReplyBytes || answer[0] != 'O' || answer[1] != 'K')
+        QByteArray announced(answer.data(), std::clamp(count, 0, kAnnounceReplyBytes));
+        takeSurplusByte(announced, kAnnounceReplyBytes);
+        if (announced.size() != kAnnounceReplyBytes || answer[0] != 'O' || answer[1] != 'K')
             return stop(DownloadResult::AnnounceRefused);
         s.DownBlocksSent = 0;
         s.DownOffset = 0;
         s.DownBlockKB = 1;
     } else {
+        dropArrivedInput();
         if (DoCmdArgs(wordView(CmdWord("download")), DownloadTypeWord(request_.type), s.DownPrinterFileName))
             return stop(DownloadResult::AnnounceRefused);
         (void)WaitReplyDelay(QStringLiteral("DL"));
         std::array<char, 2> answer{};
         int count = 0;
         (void)EscReadDataTimed(answer.data(), 2, count, kHandshakeTries, kHandshakeGapMs);
-        if (count != 2 || answer[0] != 'O' || answer[1] != 'K')
+        QByteArray reply(answer.data(), std::clamp(count, 0, 2));
+        takeSurplusByte(reply, 2);
+        if (reply != QByteArrayView("OK"))
             return stop(DownloadResult::AnnounceRefused);
         s.DownBlocksSent = 0;
         s.DownOffset = 0;
@@ -614,6 +643,7 @@ DownloadResult FileDownloadSession::step()
                                             s.DownOffset, s.DownBlockSize);
     if (!unit)
         return stop(DownloadResult::WriteFailed); // the state does not describe a unit: send nothing
+    dropArrivedInput();
     const int written = EscWriteData(*unit);
     LastEscResult = written;
     if (written != 0)

@@ -427,8 +427,13 @@ ListReply RunListRead(const ListReadPlan& plan)
     }
     if (plan.reads > 0 && lastFilled)
         reply.cutOff = true;
+    // A reply ended by a dropped connection was cut off, not finished: its last name may be partial.
+    if (!reply.cutOff && !reply.bytes.isEmpty() && EscLinkLost()) {
+        qCWarning(lcStoredFiles) << "the connection dropped during the list reply";
+        reply.cutOff = true;
+    }
     if (reply.cutOff) {
-        const int dropped = DiscardPendingInput(PendingMaxBytes, PendingMaxMs);
+        const int dropped = DiscardReplyInProgress(PendingMaxBytes, PendingMaxMs);
         qCInfo(lcStoredFiles) << "list reply cut off after" << reply.bytes.size() << "bytes;" << dropped
                               << "more bytes dropped";
     }

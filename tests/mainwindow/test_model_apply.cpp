@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
         ApplyPortCase{.name = "serial_kind_with_network_port",
                       .model = "qR5C",
                       .kindText = "2",
-                      .port = "NET,10.1.2.3",
+                      .port = "NET,127.0.0.1,9",
                       .expectedIndex = 1,
                       .expectedPortSetting = "COM,BAUDRATE_9600",
                       .expectedKind = 2,
@@ -260,11 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
                       .expectedLpt = "LPT1",
                       .expectedNet = "NET,192.168.0.33",
                       .expectedStoredKind = "2",
-                      .expectedStoredPort = "NET,10.1.2.3"},
+                      .expectedStoredPort = "NET,127.0.0.1,9"},
         ApplyPortCase{.name = "kind_zero",
                       .model = "qR5C",
                       .kindText = "0",
-                      .port = "NET,10.1.2.3",
+                      .port = "NET,127.0.0.1,9",
                       .expectedIndex = 0,
                       .expectedPortSetting = "USB",
                       .expectedKind = 1,
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ModelApply, ChoosingSerialByHandStoresTheKindAndKeepsTheStoredPort)
 {
-    rememberPort(QStringLiteral("qR5C"), QStringLiteral("4"), QStringLiteral("NET,10.1.2.3"));
+    rememberPort(QStringLiteral("qR5C"), QStringLiteral("4"), QStringLiteral("NET,127.0.0.1,9"));
     select(QStringLiteral("qR5C"));
     ApplyCurPrtModel(view);
     ASSERT_EQ(view.portIndex, 3);
@@ -298,7 +298,7 @@ TEST_F(ModelApply, ChoosingSerialByHandStoresTheKindAndKeepsTheStoredPort)
     PortTypeChanged(view);
 
     EXPECT_EQ(sysPm(QStringLiteral("qR5C_LastPortTypeId")), QStringLiteral("2"));
-    EXPECT_EQ(sysPm(QStringLiteral("qR5C_LastPrtPort")), QStringLiteral("NET,10.1.2.3"));
+    EXPECT_EQ(sysPm(QStringLiteral("qR5C_LastPrtPort")), QStringLiteral("NET,127.0.0.1,9"));
     EXPECT_EQ(PortSetting, QStringLiteral("COM,BAUDRATE_9600"));
     EXPECT_EQ(ZumoVar->DevPrt->PortName, PortSetting);
     EXPECT_EQ(GlobalVar->PortKind, 2);

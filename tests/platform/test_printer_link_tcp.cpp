@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -261,6 +262,30 @@ const SplitCase kSplitCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Table, SplitReplyTest, ::testing::ValuesIn(kSplitCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TcpLinkTest, ReplyThatArrivedWhileTheCallerWaitedEndsTheReadAtOnce) {
+  // The gap that ends a read counts from the arrival of the last byte, not from the read: a reply that
+  // came in whole during the caller's wait after the command does not cost the gap again.
+  Timings t = timings();
+  t.gapMs = 1000;
+  setTimings(t);
+  ScriptedServer server([&](int fd, int) {
+    readSome(fd, 1, 2000);
+    sendAll(fd, "AB");
+    std::this_thread::sleep_for(100ms);
+    sendAll(fd, "CD");
+    waitForEof(fd, 5000);
+  });
+  ASSERT_EQ(open(server.portString()), Ok);
+  ASSERT_EQ(write("?"), Ok);
+  std::this_thread::sleep_for(1300ms);  // both pieces are in, the last one more than a gap ago
+  std::array<char, 64> buf{};
+  int count = -1;
+  const auto t0 = Clock::now();
+  ASSERT_EQ(ReadData(handle, buf.data(), 64, &count), Ok);
+  EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(count)), "ABCD");
+  EXPECT_LT(msSince(t0), 500) << "waited the gap after a reply that had long arrived";
+}
 
 TEST_F(TcpLinkTest, ReadStopsAtTheWantedCountAndNeverWritesPastIt) {
   ScriptedServer server([&](int fd, int) {
@@ -518,4 +543,67 @@ TEST_F(TcpLinkTest, PortIsOpenNowWaitsForACallInProgressOnTheSameObject) {
   EXPECT_TRUE(PortIsOpenNow(handle));
   EXPECT_GE(msSince(t0), 150);  // it took its turn after the read instead of racing the port state
   reader.join();
+}
+
+// ---- Loopback guard: tests never reach beyond this machine ----
+
+struct GuardCase {
+  const char* name;
+  std::string portString;
+  bool refused;  // refused by the guard (else it goes on to connect)
+};
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+
+class LoopbackGuardTest : public TcpLinkTest, public ::testing::WithParamInterface<GuardCase> {
+ protected:
+  void TearDown() override {
+    // Back to what the test runner asked for (the environment variable).
+    setLoopbackOnly(std::getenv(LoopbackOnlyVariable) != nullptr);
+    TcpLinkTest::TearDown();
+  }
+};
+
+TEST_F(LoopbackGuardTest, TheTestRunnerSwitchesTheGuardOn) {
+  EXPECT_NE(std::getenv(LoopbackOnlyVariable), nullptr);
+  EXPECT_TRUE(loopbackOnly());
+}
+
+TEST_P(LoopbackGuardTest, RefusesEveryAddressOutsideLoopbackAtOnce) {
+  const GuardCase& c = GetParam();
+  setLoopbackOnly(true);
+  const auto t0 = Clock::now();
+  const int result = open(c.portString);
+  EXPECT_LT(msSince(t0), 200) << "decided before any connect attempt could wait";
+  if (c.refused) {
+    EXPECT_EQ(result, NotLoopback) << PrinterResultText(result);
+  } else {
+    EXPECT_NE(result, NotLoopback);
+    EXPECT_NE(result, Ok) << "nothing listens there";
+  }
+  EXPECT_EQ(write("x"), NotOpen);
+  EXPECT_STRNE(PrinterResultText(NotLoopback), "unknown error");
+}
+
+// Port 9 (discard) is never served here; the loopback cases only show that they pass the guard (refused
+// by the machine itself, not by the guard).
+const GuardCase kGuardCases[] = {
+    {.name = "private_address", .portString = "NET,10.1.2.3", .refused = true},
+    {.name = "default_network_port", .portString = "NET,192.168.0.33", .refused = true},
+    {.name = "documentation_address_with_port", .portString = "NET,192.0.2.1,9100", .refused = true},
+    {.name = "public_ipv6", .portString = "NET,2001:db8::1,9100", .refused = true},
+    {.name = "mapped_ipv4_outside", .portString = "NET,::ffff:10.0.0.1,9100", .refused = true},
+    {.name = "host_name_never_resolved", .portString = "NET,printer.example,9100", .refused = true},
+    {.name = "loopback_other_than_one", .portString = "NET,127.0.0.2,9", .refused = false},
+    {.name = "ipv6_loopback", .portString = "NET,::1,9", .refused = false},
+};
+INSTANTIATE_TEST_SUITE_P(Table, LoopbackGuardTest, ::testing::ValuesIn(kGuardCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoopbackGuardTest, LoopbackPrinterIsReachedUnderTheGuard) {
+  setLoopbackOnly(true);
+  ScriptedServer server([&](int fd, int) { waitForEof(fd, 3000); });
+  EXPECT_EQ(open(server.portString()), Ok);
+  EXPECT_EQ(PortClose(handle), Ok);
+  ScriptedServer named([&](int fd, int) { waitForEof(fd, 3000); });
+  EXPECT_EQ(open("NET,localhost," + std::to_string(named.port())), Ok);
 }

@@ -311,6 +311,8 @@ TEST_F(TextCmdSim, SplitRepliesAreJoined)
 
 // ---- Stale input never becomes the next value ----
 
+// An unanswered read has waited its first-byte time; the next command does not wait again, but drops
+// whatever has arrived by the time it is sent, so a late reply that came in meanwhile is never its value.
 TEST_F(TextCmdSim, ALateReplyDoesNotBecomeTheNextValue)
 {
     struct Case {
@@ -334,6 +336,8 @@ TEST_F(TextCmdSim, ALateReplyDoesNotBecomeTheNextValue)
         sim.setFaults(f);
         c.first();
         sim.setFaults(sim::Faults{});
+        // The program waits 50 ms to 1 s after each command (instant here): the late reply arrives first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         int count = 0;
         EXPECT_EQ(GetValTraced(CmdWord("speed"), &count), QStringLiteral("4")) << c.what;
         EXPECT_EQ(count, 1) << c.what;
@@ -489,6 +493,63 @@ TEST_F(TextCmdSim, ReadPendingReturnsWaitingInputWithNulBytes)
     EXPECT_EQ(ReadPending(), QString());
 }
 
+// ---- Drains take only what has arrived; an unanswered parameter costs its wait once ----
+
+// The link waits long for a first byte here, so that any drain that waits for one shows at once.
+class TextCmdSimSlowFirstByte : public TextCmdSim {
+protected:
+    static constexpr int kFirstByteMs = 1500;
+    void SetUp() override
+    {
+        TextCmdSim::SetUp();
+        printer_link::Timings t = printer_link::timings();
+        t.firstByteMs = kFirstByteMs;
+        printer_link::setTimings(t);  // the fixture's guard restores the program's limits
+        open();
+    }
+};
+
+TEST_F(TextCmdSimSlowFirstByte, DrainsOfAQuietLineReturnAtOnce)
+{
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(ReadPending(), QString());
+    EXPECT_EQ(DiscardPendingInput(4096, 2000), 0);
+    EXPECT_LT(t.elapsed(), kFirstByteMs / 2) << "a drain waited for a first byte";
+}
+
+TEST_F(TextCmdSimSlowFirstByte, DrainsTakeWhatHasArrived)
+{
+    sim.setWord("answer", "late");
+    ASSERT_EQ(EscWriteData(getval("answer")), 0);
+    ASSERT_TRUE(sim.waitForCommands(1, 2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ReadPending(), QStringLiteral("late"));
+    ASSERT_EQ(EscWriteData(getval("answer")), 0);
+    ASSERT_TRUE(sim.waitForCommands(2, 2000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(DiscardPendingInput(4096, 2000), 4);
+    EXPECT_EQ(GetVal(CmdWord("dpi")), QStringLiteral("203")) << "nothing of the dropped replies is left";
+}
+
+TEST_F(TextCmdSimSlowFirstByte, UnansweredParameterCostsItsFirstByteWaitOnce)
+{
+    sim::Faults f;
+    f.silent = true;
+    sim.setFaults(f);
+    QElapsedTimer t;
+    t.start();
+    int count = -1;
+    EXPECT_EQ(GetValTraced(CmdWord("dpi"), &count), QString());
+    EXPECT_EQ(count, 0);
+    const qint64 first = t.elapsed();
+    EXPECT_GE(first, kFirstByteMs - 100);
+    sim.setFaults({});
+    t.restart();
+    EXPECT_EQ(GetValTraced(CmdWord("dpi"), &count), QStringLiteral("203"));
+    EXPECT_LT(t.elapsed(), kFirstByteMs / 2) << "the next command waited for the unanswered reply again";
+}
+
 // ---- A printer that never stops sending ----
 
 TEST_F(TextCmdSim, EndlessStreamsAreCutOffByBytesAndTime)
@@ -504,6 +565,7 @@ TEST_F(TextCmdSim, EndlessStreamsAreCutOffByBytesAndTime)
     EXPECT_LT(elapsedMs(t), static_cast<std::uint32_t>(ToEofMaxMs + 3000));
 
     t.restart();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the stream goes on meanwhile
     const QString pending = ReadPending();
     EXPECT_LE(pending.size(), PendingMaxBytes);
     EXPECT_FALSE(pending.isEmpty());

@@ -429,6 +429,10 @@ bool PrinterSimulator::answer(int fd, const Unit& unit)
     bytes.prepend(f.unsolicited);
     if (f.replyDelayMs > 0 && !pause(f.replyDelayMs))
         return false;
+    if (f.dropAfterBytes >= 0 && f.dropAfterBytes < bytes.size()) {
+        (void)sendAll(fd, bytes.left(f.dropAfterBytes));
+        return false;  // the connection ends in the middle of the answer
+    }
     if (keyTiming.delayMs > 0 && !pause(keyTiming.delayMs))
         return false;
     if (f.splitAt > 0 && f.splitAt < bytes.size()) {

@@ -42,6 +42,7 @@ struct Faults {
     QByteArray unsolicited;       // sent just before each answer
     bool endlessStream = false;   // after any command, send bytes without end until the peer closes
     bool dropAfterCommand = false;  // close the connection after receiving a command, without answer
+    int dropAfterBytes = -1;      // >= 0: send at most this many bytes of an answer, then close the connection
     ConnectMode connect = ConnectMode::Accept;
 };
 

@@ -76,10 +76,25 @@ std::string_view innerWord(std::string_view quoted)
     return quoted;
 }
 
+// Printers whose own emulations lack what the table above seeds, and what they hold instead. The qR5Y
+// speaks ZPL and AUTO only, numbered its own way (ZPL = 2): a fresh one answers ZPL, never a TSPL it lacks.
+struct ModelKeySeed {
+    std::string_view model;
+    std::uint16_t id;
+    std::uint32_t value;
+};
+constexpr ModelKeySeed kModelKeySeeds[] = {
+    {.model = "qR5Y", .id = KeyProtocol, .value = 2},
+};
+
 void seedKey(ModelStore& store, std::uint16_t id)
 {
     const NumKeyDef* def = FindNumKey(id);
-    const std::optional<std::uint32_t> n = basicRowKeySeed(id, store.generation());
+    std::optional<std::uint32_t> n = basicRowKeySeed(id, store.generation());
+    for (const ModelKeySeed& seed : kModelKeySeeds) {
+        if (seed.id == id && store.model() == QLatin1StringView(seed.model.data(), qsizetype(seed.model.size())))
+            n = seed.value;
+    }
     if (id == 0 || def == nullptr || !n)
         return;
     KeyValue v;

@@ -133,6 +133,7 @@ const char* ackFaultName(AckFault fault)
     case AckFault::WrongEcho: return "wrong echo";
     case AckFault::Short: return "short";
     case AckFault::Long: return "long";
+    case AckFault::Doubled: return "doubled";
     case AckFault::Split: return "split";
     case AckFault::NoReply: return "no reply";
     case AckFault::Drop: return "drop";
@@ -198,6 +199,7 @@ TransferReply TransferReceiver::spoil(QByteArray reply, AckFault fault, bool blo
         break;
     case AckFault::Short: reply.truncate(std::max(0, faults.shortBytes)); break;
     case AckFault::Long: reply.append('\xEE'); break;
+    case AckFault::Doubled: reply.append(QByteArray(reply)); break;
     case AckFault::Split:
         out.timing.splitAt = faults.splitAt;
         out.timing.splitGapMs = faults.splitGapMs;
@@ -224,6 +226,8 @@ TransferReply TransferReceiver::startBlocks(const Unit& unit)
     f.name = unit.words.value(2);
     files_.append(f);
     out.bytes = kStartOk;
+    if (faults.longStart)
+        out.bytes->append('\0');
     return out;
 }
 
@@ -239,7 +243,7 @@ TransferReply TransferReceiver::startPackets(const Unit& unit)
         return out;
     }
     files_.append(f);
-    out.bytes = kStartOk + QByteArray(1, '\0');
+    out.bytes = kStartOk + QByteArray(faults.longStart ? 2 : 1, '\0');
     return out;
 }
 

@@ -34,6 +34,7 @@ enum class AckFault {
     WrongEcho,  // blocks: echoed block number one higher (sum fitting); packets: head 1B 1C 27
     Short,      // only shortBytes bytes of the reply
     Long,       // one byte EE appended to the reply
+    Doubled,    // the reply sent twice, back to back
     Split,      // splitAt bytes, a pause of splitGapMs, then the rest
     NoReply,    // the unit is taken and stored, nothing is sent
     Drop,       // the unit is taken and stored, then the connection is closed without a reply
@@ -48,6 +49,7 @@ struct TransferFaults {
     int splitAt = 6;           // Split: bytes of the first piece
     int splitGapMs = 100;      // Split
     bool refuseStart = false;  // do "download" and setval "file_info" answered "NO" instead of "OK"
+    bool longStart = false;    // one byte 00 more after the start answer ("OK" 00 for a block transfer)
 };
 
 // Why the printer refuses a unit. Block frames carry the code as status (low byte first), packets as

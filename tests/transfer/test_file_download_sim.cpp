@@ -485,6 +485,19 @@ TEST_P(DownloadSim, StopsWhenThePrinterRefusesTheAnnouncement)
     EXPECT_EQ(session.state(), FileDownloadSession::State::Idle);
 }
 
+TEST_P(DownloadSim, RefusesAStartAnswerLongerThanItsSize)
+{
+    // "OK" with one byte more: that byte would otherwise be read as the first unit's acknowledgement.
+    setFaults(sim::TransferFaults{.longStart = true});
+    FileDownloadSession session;
+    EXPECT_EQ(
+        session.start(request(DownloadType::Labels, writeFile(QStringLiteral("form.prn"), sampleFile(3000)))),
+        DownloadResult::AnnounceRefused);
+    EXPECT_TRUE(announced());
+    EXPECT_TRUE(unitKeys().isEmpty());
+    EXPECT_FALSE(DownTransferRunning());
+}
+
 // ---- Free memory ----------------------------------------------------------------------------------
 
 TEST_P(DownloadSim, ChecksTheSizeAgainstTheFreeMemoryOnEveryStart)
@@ -581,7 +594,7 @@ TEST_P(DownloadSim, StopsCleanlyOnEveryFaultWithoutResendingAUnit)
         int generations; // bit 0: V20, bit 1: V10
         DownloadResult result;
         const char* key;
-        int unitsSent; // the fault hits unit 1; a reply one byte too long is caught at the next unit
+        int unitsSent; // the fault hits unit 1
     };
     const Case cases[] = {
         {AckFault::BadStatus, 0, 3, DownloadResult::ReplyRefused, "FormDownloadFont_ErrIO", 2},
@@ -591,7 +604,9 @@ TEST_P(DownloadSim, StopsCleanlyOnEveryFaultWithoutResendingAUnit)
         {AckFault::Split, 1500, 3, DownloadResult::ReplyWrongLength, "FormDownloadFont_ErrIO", 2},
         {AckFault::NoReply, 0, 3, DownloadResult::ReplyWrongLength, "FormDownloadFont_ErrIO", 2},
         {AckFault::Drop, 0, 3, DownloadResult::ReplyWrongLength, "FormDownloadFont_ErrIO", 2},
-        {AckFault::Long, 0, 3, DownloadResult::ReplyWrongEcho, "FormDownloadFont_ErrIO", 3},
+        // A longer reply is the wrong length at its own unit; its surplus never answers the next unit.
+        {AckFault::Long, 0, 3, DownloadResult::ReplyWrongLength, "FormDownloadFont_ErrIO", 2},
+        {AckFault::Doubled, 0, 3, DownloadResult::ReplyWrongLength, "FormDownloadFont_ErrIO", 2},
     };
     const QString path = writeFile(QStringLiteral("form.prn"), sampleFile(3000));
     for (const Case& c : cases) {

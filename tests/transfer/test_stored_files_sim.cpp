@@ -129,6 +129,46 @@ TEST_F(V10, LongListDropsThePartialLastNameAndLeavesNoRestBehind)
     EXPECT_EQ(displayNames(next.entries), QStringList{"one.bmp"});
 }
 
+// A connection that drops in the middle of a list reply: the reply was cut off, so the partial last name
+// ("two.") is dropped rather than listed (a delete with it would name another file).
+struct ListDropCase {
+    const char* name;
+    const char* model;  // decides the reader: one large read, or reads until the printer stops
+};
+void PrintTo(const ListDropCase& c, std::ostream* os) { *os << c.name; }
+
+class ListDrop : public StoredSimTest<2>, public ::testing::WithParamInterface<ListDropCase> {};
+
+TEST_P(ListDrop, ReplyEndedByADroppedConnectionLosesItsPartialLastName)
+{
+    setList("bitmaps", {"one.bmp", "two.bmp", "three.bmp"});
+    sim::Faults f;
+    f.dropAfterBytes = 12;  // "one.bmp,two."
+    printer.setFaults(f);
+    const StoredListResult r = ListPictures(ctx({}, GetParam().model));
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.partialDropped);
+    EXPECT_EQ(displayNames(r.entries), QStringList{"one.bmp"});
+}
+
+TEST_P(ListDrop, ReplyWhoseNameIsCutAtOnceIsTruncated)
+{
+    setList("bitmaps", {"picture.bmp"});
+    sim::Faults f;
+    f.dropAfterBytes = 4;  // "pict"
+    printer.setFaults(f);
+    const StoredListResult r = ListPictures(ctx({}, GetParam().model));
+    EXPECT_EQ(r.error, ListReadError::Truncated);
+    EXPECT_TRUE(r.entries.isEmpty());
+}
+
+const ListDropCase kListDropCases[] = {
+    {.name = "one_large_read", .model = "qM5C"},
+    {.name = "reads_until_the_printer_stops", .model = "MV580"},
+};
+INSTANTIATE_TEST_SUITE_P(Readers, ListDrop, ::testing::ValuesIn(kListDropCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(V10, PrinterThatNeverStopsIsCutOffInBoundedTime)
 {
     sim::Faults f;

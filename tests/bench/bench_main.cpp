@@ -1,0 +1,308 @@
+// Benchmark: the program's own code against the printer simulator on loopback, elapsed time against the floor of mandated waits.
+//
+// Each action runs with the real waits and the link's real time limits. The floor of an action is the sum
+// of the waits it asked the one wait function for (core::waitMs, recorded unscaled) plus, for the start-up,
+// the 500 ms timer of the deferred connection. Prints one line per action and run, then the medians.
+// Not a test: CTest does not run it (scripts/bench does).
+#include "../private_folders.h"
+
+#include "core/dialog_service.h"
+#include "core/mdlGlobal.h"
+#include "core/mdlStartUp.h"
+#include "core/text_provider.h"
+#include "core/waits.h"
+#include "mainwindow/frm_SetTool.h"
+#include "mainwindow/main_window_hooks.h"
+#include "platform/ini_file.h"
+#include "platform/printer_link.h"
+#include "printer/PrinterCMD.h"
+#include "printer/mdlConstVar.h"
+#include "printer/mdlPrinterLib_ESC.h"
+#include "printer/mdlZumoVar.h"
+#include "printer_sim.h"
+#include "transfer/file_download.h"
+#include "transfer/transfer_state.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+// Milliseconds of the deferred start-up connection's timer (started when the window is built).
+constexpr std::int64_t kDeferredStartMs = 500;
+constexpr qint64 kActionLimitMs = 120000;
+
+std::atomic<std::int64_t> g_waitedMs{0};
+
+struct Figure {
+    QString action;
+    std::int64_t elapsedMs = 0;
+    std::int64_t floorMs = 0;
+    bool ok = true;
+    double ratio() const { return floorMs > 0 ? double(elapsedMs) / double(floorMs) : 0.0; }
+};
+
+void runEventsWhile(const std::function<bool()>& busy)
+{
+    QElapsedTimer t;
+    t.start();
+    while (busy() && t.elapsed() < kActionLimitMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+void installWindowHooks()
+{
+    core::StartUpHooks& hooks = core::startUpHooks();
+    hooks = core::StartUpHooks{};
+    hooks.createConstVar = [] { CreateConstVar(); };
+    hooks.freeConstVar = [] { FreeConstVar(); };
+    hooks.createZumoVar = [] { CreateZumoVar(); };
+    hooks.freeZumoVar = [] { FreeZumoVar(); };
+    InstallMainWindowHooks(hooks);
+}
+
+// The program's folders with the shipped resources, and a remembered choice of `model` on the simulator.
+class Program
+{
+public:
+    Program(const QString& sourceDir, const QString& model, const QString& port) : model_(model), port_(port)
+    {
+        const QDir resources(sourceDir + QStringLiteral("/resources"));
+        for (const QString& name : resources.entryList({QStringLiteral("*.ini")}, QDir::Files))
+            QFile::copy(resources.filePath(name), folders_.exe + name);
+        // First run: the user picks the model and its network port, as the README's quick start says.
+        installWindowHooks();
+        core::RunStartUp({QStringLiteral("-EN")});
+        if (ZumoVar != nullptr) {
+            platform::IniFile ini(ZumoVar->SysPmFile);
+            const QString section = QStringLiteral("SysPm_LastPrtPort");
+            (void)ini.writeString(section, model + QStringLiteral("_LastPrt"), model);
+            (void)ini.writeString(section, model + QStringLiteral("_LastPortTypeId"), QStringLiteral("4"));
+            (void)ini.writeString(section, model + QStringLiteral("_LastPrtPort"), port);
+        }
+        if (!frmSetTool.isNull()) {
+            frmSetTool->SelectPrtModel(model);
+            runEventsWhile([] { return !frmSetTool.isNull() && frmSetTool->StartUpTimer && frmSetTool->StartUpTimer->isActive(); });
+        }
+        (void)core::RunShutDown();
+    }
+
+    bool valid() const { return folders_.valid(); }
+
+    // Start-up to the end of the deferred connection.
+    Figure startUp()
+    {
+        Figure f{QStringLiteral("start-up"), 0, 0, true};
+        installWindowHooks();
+        g_waitedMs = 0;
+        QElapsedTimer t;
+        t.start();
+        core::RunStartUp({QStringLiteral("-EN")});
+        f.ok = !frmSetTool.isNull() && frmSetTool->selectedModelText() == model_;
+        runEventsWhile([] { return !frmSetTool.isNull() && frmSetTool->StartUpTimer && frmSetTool->StartUpTimer->isActive(); });
+        f.elapsedMs = t.elapsed();
+        f.floorMs = g_waitedMs.load() + kDeferredStartMs;
+        return f;
+    }
+
+    // Reading all settings from the read button, with the window started (startUp() first).
+    Figure readAll()
+    {
+        Figure f{QStringLiteral("read all settings"), 0, 0, false};
+        if (frmSetTool.isNull())
+            return f;
+        TfrmSetTool* window = frmSetTool.data();
+        g_waitedMs = 0;
+        QElapsedTimer t;
+        t.start();
+        window->btnGetClick();
+        runEventsWhile([window] { return window->IsReading(); });
+        f.elapsedMs = t.elapsed();
+        f.floorMs = g_waitedMs.load();
+        f.ok = !window->IsReading();
+        return f;
+    }
+
+    void shutDown()
+    {
+        if (!frmSetTool.isNull())
+            frmSetTool->StopReading();
+        (void)core::RunShutDown();
+        core::startUpHooks() = core::StartUpHooks{};
+    }
+
+private:
+    PrivateFolders folders_;
+    QString model_;
+    QString port_;
+};
+
+// A download of `bytes` bytes as a template file, from the start to the last acknowledgement.
+Figure download(const QString& folder, const QString& port, int generation, int bytes)
+{
+    Figure f{QStringLiteral("download %1 KiB").arg(bytes / 1024), 0, 0, false};
+    const QString path = folder + QStringLiteral("/bench.prn");
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return f;
+        QByteArray data(bytes, '\0');
+        for (int i = 0; i < bytes; ++i)
+            data[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+        file.write(data);
+    }
+    ResetGlobals();
+    ResetDownTransferState();
+    core::setLangTextProvider([](const QString& key) { return key; });
+    EscCreatePrinter(QStringLiteral("YD912"));
+    PortSetting = port;
+    ProtocolGeneration = generation;
+    FileDownloadRequest request;
+    request.type = DownloadType::Labels;
+    request.chosenPath = path;
+    request.commandSet = QStringLiteral("ZPL");
+    request.baseModel = QStringLiteral("YD912");
+    FileDownloadHooks hooks;
+    hooks.queryCapacity = [](int) { return CapacityReading{}; };  // the size check is not what is measured
+    g_waitedMs = 0;
+    QElapsedTimer t;
+    t.start();
+    {
+        FileDownloadSession session(hooks);
+        if (session.start(request) == DownloadResult::Ok) {
+            for (int guard = 0; session.running() && guard < 1000000; ++guard)
+                (void)session.step();
+        }
+        f.ok = session.result() == DownloadResult::Ok;
+        f.elapsedMs = t.elapsed();
+        f.floorMs = g_waitedMs.load();
+    }
+    ClosePortQuiet();
+    EscDestroyPrinter();
+    core::setLangTextProvider({});
+    ResetDownTransferState();
+    return f;
+}
+
+std::int64_t median(std::vector<std::int64_t> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void print(const QString& label, const Figure& f)
+{
+    std::printf("%-34s %-22s elapsed %7.3f s  floor %7.3f s  ratio %5.2f%s\n", qPrintable(label),
+                qPrintable(f.action), double(f.elapsedMs) / 1000.0, double(f.floorMs) / 1000.0, f.ratio(),
+                f.ok ? "" : "  (FAILED)");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv(printer_link::LoopbackOnlyVariable, "1");  // the simulator only: nothing beyond this machine
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    int runs = 3;
+    int downloadKiB = 200;
+    QString sourceDir = QStringLiteral(PU_SOURCE_DIR);
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--download-kib"))
+            downloadKiB = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--source"))
+            sourceDir = args[i + 1];
+    }
+    core::setWaitScale(1.0);
+    core::setWaitRecorder([](std::uint32_t ms) { g_waitedMs += ms; });
+    core::RecordingDialogService boxes;  // a box never stops the run
+    core::setDialogService(&boxes);
+
+    struct Printer {
+        const char* label;
+        const char* model;
+        int generation;
+    };
+    const Printer printers[] = {{"V20 (qM5C, numbered parameters)", "qM5C", 1},
+                                {"V10 (qM5C, named parameters)", "qM5C", 2}};
+    std::vector<std::pair<QString, std::vector<Figure>>> all;
+    auto collect = [&](const QString& label, const Figure& f) {
+        print(label, f);
+        for (auto& [name, figures] : all) {
+            if (name == label + QLatin1Char('|') + f.action) {
+                figures.push_back(f);
+                return;
+            }
+        }
+        all.push_back({label + QLatin1Char('|') + f.action, {f}});
+    };
+
+    for (const Printer& p : printers) {
+        sim::PrinterSimulator simulator(QLatin1String(p.model), p.generation);
+        if (!simulator.start(0)) {
+            std::fprintf(stderr, "cannot start the simulator\n");
+            return 1;
+        }
+        Program program(sourceDir, QLatin1String(p.model), simulator.portString());
+        if (!program.valid())
+            return 1;
+        for (int r = 0; r < runs; ++r) {
+            collect(QLatin1String(p.label), program.startUp());
+            collect(QLatin1String(p.label), program.readAll());
+            program.shutDown();
+            simulator.waitIdle(5000);
+        }
+        simulator.stop();
+    }
+    {
+        QTemporaryDir folder;
+        const Printer transfers[] = {{"V10 blocks", "YD912", 2}, {"V20 packets", "YD912", 1}};
+        for (const Printer& p : transfers) {
+            sim::PrinterSimulator simulator(QLatin1String(p.model), p.generation);
+            if (!simulator.start(0))
+                return 1;
+            for (int r = 0; r < std::max(1, runs / 3); ++r)
+                collect(QLatin1String(p.label), download(folder.path(), simulator.portString(), p.generation,
+                                                         downloadKiB * 1024));
+            simulator.stop();
+        }
+    }
+
+    std::printf("\nmedians\n");
+    bool allOk = true;
+    for (const auto& [name, figures] : all) {
+        std::vector<std::int64_t> elapsed;
+        std::vector<std::int64_t> floors;
+        bool ok = true;
+        for (const Figure& f : figures) {
+            elapsed.push_back(f.elapsedMs);
+            floors.push_back(f.floorMs);
+            ok = ok && f.ok;
+        }
+        allOk = allOk && ok;
+        Figure m{name.section(QLatin1Char('|'), 1), median(elapsed), median(floors), ok};
+        print(name.section(QLatin1Char('|'), 0, 0), m);
+    }
+    core::setWaitRecorder({});
+    core::setDialogService(nullptr);
+    return allOk ? 0 : 2;
+}
