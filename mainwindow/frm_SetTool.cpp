@@ -84,11 +84,14 @@ template <typename F> void taggedStep(const char* tag, F&& body)
 
 TfrmSetTool::ExchangeScope::ExchangeScope(TfrmSetTool& w) : window(w)
 {
-    ++window.exchangeDepth_;
+    if (window.exchangeDepth_++ == 0)
+        window.LockForExchange();
 }
 
 TfrmSetTool::ExchangeScope::~ExchangeScope()
 {
+    if (window.exchangeDepth_ == 1)
+        window.UnlockAfterExchange();
     if (--window.exchangeDepth_ == 0 && window.closePending_) {
         window.closePending_ = false;
         QTimer::singleShot(0, &window, &QWidget::close);
@@ -321,7 +324,8 @@ void TfrmSetTool::StartUpSettings()
         ConstLangV->LoadAllTexts();
     ApplyLanguage();
     // 5. The port button's caption while USB is chosen.
-    if (auto* portSet = control<QPushButton>(QStringLiteral("btnPortSet")); portSet && !portSet->isEnabled())
+    if (auto* portSet = control<QPushButton>(QStringLiteral("btnPortSet"));
+        portSet && portSet->testAttribute(Qt::WA_ForceDisabled))
         portSet->setText(PortSetAutoUsbCaption);
     // 6. Help exists only with its file.
     if (auto* help = control(QStringLiteral("btnHelp")))
@@ -547,6 +551,20 @@ QString TfrmSetTool::FreeFormObjects()
         return QString::fromLocal8Bit(e.what());
     }
     return QString();
+}
+
+void TfrmSetTool::LockForExchange()
+{
+    for (const char* name : {"tlbUtility", "pnlUtility", "pnlPrinter", "pnlPages"}) {
+        if (QWidget* w = control(QLatin1String(name)))
+            exchangeLocks_.AddLockedControl(w, !w->testAttribute(Qt::WA_ForceDisabled));
+    }
+    exchangeLocks_.LockInterface();
+}
+
+void TfrmSetTool::UnlockAfterExchange()
+{
+    exchangeLocks_.UnlockInterface();
 }
 
 void TfrmSetTool::closeEvent(QCloseEvent* event)

@@ -131,6 +131,12 @@ public:
     // Selects the first ComboBox5 entry showing the display name; the selection stays when none does.
     void SelectPrtModel(const QString& displayName);
 
+    // ---- Port dialogs (frm_SetTool_ports.cpp) ----
+    // btnPortSet: shows the dialog of the chosen port kind ("COM", "LPT", "ETH") for the selected model.
+    void btnPortSetClick();
+    // btnPortSet's tooltip while USB is chosen: the USB printer found, or the group to join.
+    void ShowUsbPortHint();
+
     // ---- Units, key filters and read/write flags (frm_SetTool_units.cpp) ----
     // Binds the key filters and exit clamps to every listed edit the window has; edits already bound are
     // left alone, so a page built later may run it again.
@@ -441,6 +447,13 @@ private:
     QStackedWidget* pages_ = nullptr;
     QList<QToolButton*> toolButtons_;      // first row, in order
     QList<QAbstractButton*> secondRow_;    // second row, in the same order
+
+    // While the window talks to the printer on the UI thread, the parts of the window whose controls
+    // would start another exchange (tool bars, printer panel, pages) are visibly disabled. Only these
+    // containers change: what the exchange itself enables or disables inside them stays as it sets it.
+    void LockForExchange();
+    void UnlockAfterExchange();
+    TUlkIFaceList exchangeLocks_;
 };
 
 // The main window while it exists (null before its creation and after its destruction).

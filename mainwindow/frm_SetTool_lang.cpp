@@ -1,5 +1,6 @@
 // The main window's language: captions from the language files, language and model lists, language switch.
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/qt_translations.h"
 #include "mainwindow/frm_SetTool_captions.h"
 
 #include "core/debug_log.h"
@@ -241,7 +242,8 @@ void TfrmSetTool::ApplyControlCaptions()
     // Port button: one caption while enabled, another while USB is chosen.
     PortSetCaption = Lang(QStringLiteral("btnPortSet"));
     PortSetAutoUsbCaption = Lang(QStringLiteral("Lang_AutoUSB"));
-    if (auto* portSet = control<QPushButton>(QStringLiteral("btnPortSet")); portSet && !portSet->isEnabled())
+    if (auto* portSet = control<QPushButton>(QStringLiteral("btnPortSet"));
+        portSet && portSet->testAttribute(Qt::WA_ForceDisabled))
         portSet->setText(PortSetAutoUsbCaption);
 }
 
@@ -391,6 +393,8 @@ void TfrmSetTool::SelectModelAfterLanguage()
 
 void TfrmSetTool::ApplyLanguage()
 {
+    // Qt's own texts (the standard buttons of every box and dialog) follow the interface language.
+    InstallQtTranslations(CurLanguageId);
     // 1. Window caption.
     ApplyWindowCaption();
     // 2. Reading panel and tool bars.
@@ -408,6 +412,7 @@ void TfrmSetTool::ApplyLanguage()
     ApplyScreenAndFontItems();
     // The settings pages' option lists in the new language; a choice whose value is still offered stays.
     FillListsForLanguage();
+    UpdateDensityRange(); // the range label in the language's wording
     ApplyLanguageFont(this);
     // 7. and 8. Model lists.
     ApplyPrinterList();

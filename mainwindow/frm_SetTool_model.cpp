@@ -245,6 +245,7 @@ void TfrmSetTool::setPortSetButton(bool enabled, const QString& caption)
         button->setEnabled(enabled);
         button->setText(caption);
     }
+    ShowUsbPortHint();
 }
 
 // ---- Steps of the model application that belong to the pages ----

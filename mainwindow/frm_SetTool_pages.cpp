@@ -109,6 +109,8 @@ void TfrmSetTool::ConnectControls()
         connect(model, &QComboBox::activated, this, [this] { ComboBox5Change(); });
     if (auto* port = control<QComboBox>(QStringLiteral("cbbPortType")))
         connect(port, &QComboBox::activated, this, [this] { cbbPortTypeChange(); });
+    if (auto* portSet = control<QPushButton>(QStringLiteral("btnPortSet")))
+        connect(portSet, &QPushButton::clicked, this, [this] { btnPortSetClick(); });
     if (auto* language = control<QComboBox>(QStringLiteral("cbbLanguageList")))
         connect(language, &QComboBox::activated, this, [this] { cbbLanguageListChange(); });
     if (auto* unlock = control<QPushButton>(QStringLiteral("btnUnlockIFace")))

@@ -83,11 +83,28 @@ void GetPrtFwVer(bool openFirst, bool& success, bool showBox, QString& version)
     else
         reply = GetValTraced(wordView(CmdWord("version")), &count);
     if (!reply.isEmpty() || count != 0) {
-        version = reply;
-        success = true;
+        version = PrintableVersionText(reply);
+        success = !version.isEmpty();
     }
     if (openedHere)
         ClosePort();
+}
+
+QString PrintableVersionText(const QString& reply)
+{
+    qsizetype begin = 0;
+    qsizetype end = reply.size();
+    const auto padding = [](QChar c) { return c.isSpace() || c.unicode() == 0; };
+    while (begin < end && padding(reply.at(begin)))
+        ++begin;
+    while (end > begin && padding(reply.at(end - 1)))
+        --end;
+    const QStringView text = QStringView(reply).mid(begin, end - begin);
+    for (const QChar c : text) {
+        if (!c.isPrint() || c == QChar::ReplacementCharacter)
+            return QString();
+    }
+    return text.toString();
 }
 
 bool IsNewerFirmwareVersion(const QString& latest, const QString& current)

@@ -3,6 +3,7 @@
 
 #include "core/mdlStartUp.h"
 #include "mainwindow/frm_SetTool.h"
+#include "tools/port_dialogs.h"
 
 #include <QAbstractButton>
 #include <QLoggingCategory>
@@ -69,6 +70,9 @@ void InstallMainWindowHooks(core::StartUpHooks& hooks)
         window->show();
         armScreenshot(window);
     };
+    // The port dialogs live from after the main window until shutdown.
+    hooks.createPortSettingForms = [] { CreatePortSettingDialogs(frmSetTool.data()); };
+    hooks.destroyPortSettingForms = [] { FreePortSettingDialogs(); };
     hooks.stopWorkers = [] {
         if (frmSetTool)
             frmSetTool->StopWorkers();

@@ -244,8 +244,9 @@ void StartUpConnect(SetToolView& view)
 
             bool success = false;
             GetPrtFwVer(false, success, false, printerVersion);
-            if (success)
-                view.setFirmwareVersionText(printerVersion);
+            // A version that is no printable text is not shown as one: the field says it was not read.
+            view.setFirmwareVersionText(success ? printerVersion
+                                                : core::langText(QStringLiteral("Lang_FwVersionUnreadable")));
             connected = true;
         } else {
             qCInfo(lcStartUpConnect) << "no resolution read: version and online checks skipped";

@@ -1,6 +1,8 @@
 // Lengths of the settings pages: printer dots to the shown millimetres (or inches) and back, and the density range.
 #include "mainwindow/units.h"
 
+#include "core/text_provider.h"
+
 #include "core/mdlGlobal.h"
 #include "printer/mdlConst_Ftn.h"
 #include "printer/mdlZumoFuncFTN.h"
@@ -227,7 +229,11 @@ std::optional<QString> InchTextToMmText(const QString& inchText)
 
 QString DensityRange::label() const
 {
-    return QString::number(min) + QStringLiteral(" to ") + QString::number(max);
+    // The language's wording ("{0} to {1}"); the English one while no language texts are loaded.
+    QString pattern = core::langText(QStringLiteral("Lang_Density_RangeLabel"));
+    if (!pattern.contains(QLatin1String("{0}")) || !pattern.contains(QLatin1String("{1}")))
+        pattern = QStringLiteral("{0} to {1}");
+    return pattern.replace(QLatin1String("{0}"), QString::number(min)).replace(QLatin1String("{1}"), QString::number(max));
 }
 
 DensityRange DensityRangeForProtocol(const QString& protocolText)

@@ -4,6 +4,7 @@
 #include "test_basic_page_fixture.h"
 
 #include <QMap>
+#include <ostream>
 
 namespace
 {
@@ -20,6 +21,12 @@ struct RefusalCase {
     int index; // combo rows: the selected item; -1 for edits and "nothing selected"
     const char* message; // the English message, nullptr: the row is written
 };
+
+// A failing case reads as its name.
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class BasicWriteRefusals : public BasicWriteRefusalTest, public ::testing::WithParamInterface<RefusalCase>
 {

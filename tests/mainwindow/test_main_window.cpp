@@ -11,6 +11,10 @@
 #include "printer/mdlDevPrt.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QApplication>
+#include <QLineEdit>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -184,6 +188,14 @@ TEST_F(MainWindowTest, EveryCaptionKeyOfTheWindowIsInEnglishAndChinese)
          << QStringLiteral("cmbFileType_1") << QStringLiteral("cmbFileType_2") << QStringLiteral("cmbFileType_3");
     for (int i = 1; i <= 4; ++i)
         keys << QStringLiteral("cmbBuzzerVolume%1").arg(i);
+    // The port dialogs, the version that could not be read and the density range's wording.
+    for (const char* k : {"FormCOM_Caption", "FormCOM_lblComNO", "FormCOM_lblFlowControl", "FormCOM_btnOK",
+                          "FormCOM_btnCancel", "FormETH_Caption", "FormETH_lblPort", "FormLPT_Caption", "lblIP",
+                          "lblBaudRate", "lblDataBits", "lblParity", "lblStopBits", "FormCOM_ParityNone",
+                          "FormCOM_ParityOdd", "FormCOM_ParityEven", "FormCOM_FlowNone", "FormCOM_FlowRtsCts",
+                          "FormCOM_FlowXonXoff", "FormCOM_NoDevice", "FormLPT_NoDevice", "FormPort_JoinGroup",
+                          "FormUSB_NoDevice", "FormETH_ErrPort", "Lang_FwVersionUnreadable", "Lang_Density_RangeLabel"})
+        keys << QLatin1String(k);
     for (const char* id : {"1033", "2052"}) {
         const platform::IniFile file(QStringLiteral(PU_SOURCE_DIR "/resources/UtilityLanguage_") + QLatin1String(id) +
                                      QStringLiteral(".ini"));
@@ -232,6 +244,64 @@ TEST_F(MainWindowTest, SwitchingLanguageRewritesCaptionsKeepsTheModelAndRecordsT
     EXPECT_FALSE(ctl("btnSet")->isEnabled());
     EXPECT_EQ(models->currentText(), chosenModel);
     EXPECT_EQ(*window->ModelList, entries);
+}
+
+TEST_F(MainWindowTest, StandardButtonsAndTheDensityRangeFollowTheLanguage)
+{
+    start();
+    const auto okText = [] {
+        QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Ok)->text() + u'|' + box.button(QDialogButtonBox::Cancel)->text();
+    };
+    const QString english = okText();
+    EXPECT_EQ(english.toLower().remove(u'&'), QStringLiteral("ok|cancel"));
+    EXPECT_EQ(ctl<QLabel>("Label7")->text(), QStringLiteral("0 to 30"));
+
+    auto* languages = ctl<QComboBox>("cbbLanguageList");
+    choose(languages, int(window->LanguageIds.indexOf(QStringLiteral("2052"))));
+    ASSERT_EQ(CurLanguageId, QStringLiteral("2052"));
+    EXPECT_EQ(okText().remove(u'&'), QStringLiteral("确定|取消")) << "Qt's own translation is loaded";
+    EXPECT_EQ(ctl<QLabel>("Label7")->text(), QStringLiteral("0 到 30"));
+
+    choose(languages, int(window->LanguageIds.indexOf(QStringLiteral("1033"))));
+    EXPECT_EQ(okText(), english);
+    EXPECT_EQ(ctl<QLabel>("Label7")->text(), QStringLiteral("0 to 30"));
+}
+
+TEST_F(MainWindowTest, PortSettingsButtonShowsTheNetworkDialogAndTheModelKeepsItsPort)
+{
+    start();
+    auto* kinds = ctl<QComboBox>("cbbPortType");
+    auto* portSet = ctl<QPushButton>("btnPortSet");
+    EXPECT_FALSE(portSet->isEnabled()) << "USB has nothing to choose";
+    const int eth = kinds->findText(QStringLiteral("ETH"));
+    ASSERT_GE(eth, 0);
+    choose(kinds, eth);
+    ASSERT_TRUE(portSet->isEnabled());
+    EXPECT_EQ(portSet->text(), lang(QStringLiteral("1033"), "btnPortSet"));
+
+    QString title;
+    QTimer::singleShot(0, window, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        const char* parts[] = {"127", "0", "0", "1"};
+        for (int i = 0; i < 4; ++i)
+            dialog->findChild<QLineEdit*>(QStringLiteral("txtIP%1").arg(i + 1))->setText(QLatin1String(parts[i]));
+        dialog->findChild<QLineEdit*>(QStringLiteral("edtSubnetMask"))->setText(QStringLiteral("9101"));
+        dialog->findChild<QPushButton*>(QStringLiteral("btnIPOK"))->click();
+    });
+    portSet->click();
+
+    const QString port = QStringLiteral("NET,127.0.0.1,9101");
+    EXPECT_EQ(title, lang(QStringLiteral("1033"), "FormETH_Caption"));
+    EXPECT_EQ(PortSetting, port);
+    EXPECT_EQ(NetPortSetting, port);
+    EXPECT_EQ(ZumoVar->DevPrt->PortName, port);
+    const QString display = ctl<QComboBox>("ComboBox5")->currentText();
+    EXPECT_EQ(ZumoVar->ReadSysPmValue(QStringLiteral("SysPm_LastPrtPort"), display + QStringLiteral("_LastPrtPort")), port);
+    EXPECT_EQ(ZumoVar->ReadSysPmValue(QStringLiteral("SysPm_LastPrtPort"), display + QStringLiteral("_LastPortTypeId")),
+              QStringLiteral("4"));
 }
 
 TEST_F(MainWindowTest, ChoosingTheCurrentLanguageDoesNothing)
@@ -509,6 +579,31 @@ TEST_F(MainWindowTest, DeferredStartUpWaitsWhileALongActionRunsAndConnectsAfterw
     EXPECT_FALSE(window->StartUpTimer->isActive());
     EXPECT_EQ(ZumoVar->ReadPrtInfoValue(ZumoVar->OpenPortSection, ZumoVar->OpenPortResKey), QStringLiteral("Failed"));
     SetConnectionRecordClock({});
+}
+
+TEST_F(MainWindowTest, DuringTheStartUpConnectionTheButtonsThatWouldStartAnotherExchangeAreVisiblyDisabled)
+{
+    start();
+    QStringList enabledDuring;
+    int stamps = 0;
+    SetConnectionRecordClock([&] {
+        ++stamps;
+        for (const char* name : {"btnGet", "btnSet", "cbbPortType", "ComboBox5", "btnT_Setting", "tlbUtility"}) {
+            if (auto* w = ctl(name); w != nullptr && w->isEnabled())
+                enabledDuring << QLatin1String(name);
+        }
+        return QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9, 10));
+    });
+    window->StartUpTimer->stop();
+    window->DeferredStartUp();
+    SetConnectionRecordClock({});
+    ASSERT_GT(stamps, 0);
+    EXPECT_TRUE(enabledDuring.isEmpty()) << enabledDuring.join(u',').toStdString();
+    // Given back afterwards, as they were.
+    EXPECT_TRUE(ctl("btnGet")->isEnabled());
+    EXPECT_TRUE(ctl("cbbPortType")->isEnabled());
+    EXPECT_TRUE(ctl("tlbUtility")->isEnabled());
+    EXPECT_FALSE(ctl("btnSet")->isEnabled()) << "writing waits for a read, as before the connection";
 }
 
 // ---- Teardown ----

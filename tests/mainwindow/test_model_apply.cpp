@@ -3,6 +3,7 @@
 
 #include "mainwindow/model_apply.h"
 #include "printer/mdlConst_PrtName.h"
+#include <ostream>
 
 namespace
 {
@@ -138,6 +139,12 @@ struct ApplyPortCase {
     const char* expectedStoredKind;
     const char* expectedStoredPort;
 };
+
+// A failing case reads as its name.
+void PrintTo(const ApplyPortCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ApplyPort : public ModelApply, public ::testing::WithParamInterface<ApplyPortCase>
 {

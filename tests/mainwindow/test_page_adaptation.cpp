@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <ostream>
+#include <cctype>
 
 namespace
 {
@@ -97,6 +98,22 @@ void PrintTo(const PaperCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The case's words as a test name: letters and digits kept, every other run of characters one "_".
+std::string CaseName(const char* words)
+{
+    std::string out;
+    for (const char* p = words; *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (std::isalnum(c))
+            out += static_cast<char>(c);
+        else if (!out.empty() && out.back() != '_')
+            out += '_';
+    }
+    while (!out.empty() && out.back() == '_')
+        out.pop_back();
+    return out;
+}
+
 class PaperSensorChoice : public ::testing::TestWithParam<PaperCase>
 {
 };
@@ -150,6 +167,6 @@ INSTANTIATE_TEST_SUITE_P(
                   kTransmissive, kReflective, true, false, false, kTransmissive},
         PaperCase{"head close only", {f(FTNNo_ZHeadClose_PaperS_1)}, kContinuous, kContinuous, kGap,
                   kTransmissive, kReflective, true, true, false, kReflective}),
-    [](const ::testing::TestParamInfo<PaperCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<PaperCase>& info) { return CaseName(info.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <ostream>
+#include <cctype>
 
 namespace
 {
@@ -26,6 +27,22 @@ struct SpeedCase {
 void PrintTo(const SpeedCase& c, std::ostream* os)
 {
     *os << c.name;
+}
+
+// The case's words as a test name: letters and digits kept, every other run of characters one "_".
+std::string CaseName(const char* words)
+{
+    std::string out;
+    for (const char* p = words; *p != '\0'; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (std::isalnum(c))
+            out += static_cast<char>(c);
+        else if (!out.empty() && out.back() != '_')
+            out += '_';
+    }
+    while (!out.empty() && out.back() == '_')
+        out.pop_back();
+    return out;
 }
 
 QStringList range(int first, int last)
@@ -105,6 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
         SpeedCase{"catalogue: qM3A has type 1", "qM3A", "qM3A shown", "300", {}, true, 2, 6},
         SpeedCase{"catalogue: TORMEL has type 2", kTormel, "TORMEL", "203", {}, true, 2, 8},
         SpeedCase{"catalogue: Z-7300 is in rule 1", "Z-7300", "Z-7300", "300", {}, true, 2, 12}),
-    [](const ::testing::TestParamInfo<SpeedCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<SpeedCase>& info) { return CaseName(info.param.name); });
 
 } // namespace

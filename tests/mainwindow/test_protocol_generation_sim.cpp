@@ -99,6 +99,12 @@ struct DetectCase {
     bool asked;
 };
 
+// A failing case reads as its name.
+void PrintTo(const DetectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class Detect : public GenerationSim, public ::testing::WithParamInterface<DetectCase>
 {
 };
@@ -153,6 +159,12 @@ struct DpiCase {
     const char* text;
     const char* command;
 };
+
+// A failing case reads as its name.
+void PrintTo(const DpiCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 sim::StartupProfile dpiProfile(const char* word, std::uint16_t key, bool oneByte = false)
 {

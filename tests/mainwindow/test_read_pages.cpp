@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <ostream>
 
 namespace
 {
@@ -99,6 +100,12 @@ struct GateCase {
     QSet<QString> features;
     QStringList pages;
 };
+
+// A failing case reads as its name.
+void PrintTo(const GateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadPageGates : public ::testing::TestWithParam<GateCase>
 {
@@ -221,6 +228,12 @@ struct FailureCase {
     const char* listed; // the failure list
     bool testBox;       // the DPL note goes to the test box
 };
+
+// A failing case reads as its name.
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadPageFailures : public ::testing::TestWithParam<FailureCase>
 {

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QProgressBar>
+#include <ostream>
 
 namespace
 {
@@ -32,6 +33,12 @@ struct RoundTripCase {
     QStringList shown;  // the basic page after the read
     QStringList writes; // the setting commands of the write that follows, in order
 };
+
+// A failing case reads as its name.
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadWriteRoundTrip : public ReadWriteWindowTest, public ::testing::WithParamInterface<RoundTripCase>
 {

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <ostream>
 
 namespace
 {
@@ -99,6 +100,12 @@ struct FactoryCase {
     QStringList writeUnits;   // every unit of the write, in order
     int committed;            // values the printer saved
 };
+
+// A failing case reads as its name.
+void PrintTo(const FactoryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReadWriteWindowZones : public ReadWriteWindowKeyOnly, public ::testing::WithParamInterface<FactoryCase>
 {
@@ -368,7 +375,9 @@ TEST_F(ReadWriteWindowKeyOnly, TheWindowKeepsThePrintModeNumberAndOptionOfTheLas
 TEST_F(ReadWriteWindowKeyOnly, InDebugModeAFailedDplPageShowsItsNoteInsteadOfFailingTheRead)
 {
     connectTo("qM5C", 1);
+    // Debug mode switched on by hand: its log goes to a private folder, as the start-up would choose one.
     GlobalVar->DebugMode = 1;
+    GlobalVar->DebugBaseDir = root + QStringLiteral("/debug/");
     auto hooks = std::make_shared<ReadAllHooks>();
     hooks->pages.ReadParaDpl = [](PageReadIo& io) {
         io.note->append(QStringLiteral("\r\nlabel width: no reply"));
@@ -388,6 +397,8 @@ TEST_F(ReadWriteWindowKeyOnly, InDebugModeAFailedDplPageShowsItsNoteInsteadOfFai
     const auto failed = boxesOf(core::BoxKind::Error);
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed[0].text, QStringLiteral("Label width (read failed)\r\n"));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/debug/Log"))) << "the debug log went to the private folder";
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("x"))) << "nothing is written into the working folder";
 }
 
 // A page reader whose copy fails once armed: the read button copies the hooks after it has locked the window.

@@ -2,6 +2,7 @@
 #include "test_startup_connect_fixture.h"
 
 #include "mainwindow/fw_version_check.h"
+#include <ostream>
 
 namespace
 {
@@ -15,6 +16,12 @@ struct TraceCase {
     bool answer;
     QStringList expectedFirstLines; // first line of each hint shown, in order
 };
+
+// A failing case reads as its name.
+void PrintTo(const TraceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LastStartTrace : public StartUpEnvTest, public ::testing::WithParamInterface<TraceCase>
 {

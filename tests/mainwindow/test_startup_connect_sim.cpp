@@ -7,6 +7,7 @@
 #include "sim_startup.h"
 
 #include <memory>
+#include <ostream>
 
 namespace
 {
@@ -56,6 +57,12 @@ struct StartCase {
     const char* expectedDpi;
     const char* expectedVersion;
 };
+
+// A failing case reads as its name.
+void PrintTo(const StartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class StartSequence : public StartUpSim, public ::testing::WithParamInterface<StartCase>
 {
@@ -162,6 +169,48 @@ INSTANTIATE_TEST_SUITE_P(
                   .expectedVersion = "1.00.48"}),
     [](const ::testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
 
+// ---- The firmware version is shown only as printable text ----
+
+struct VersionReplyCase {
+    const char* name;
+    QByteArray firmware; // the printer's "version" reply
+    const char* shown;   // what the version field shows
+};
+
+// A failing case reads as its name.
+void PrintTo(const VersionReplyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VersionReply : public StartUpSim, public ::testing::WithParamInterface<VersionReplyCase>
+{
+};
+
+TEST_P(VersionReply, ShowsPrintableTextOrSaysItCouldNotBeRead)
+{
+    const VersionReplyCase& c = GetParam();
+    createPrinter();
+    sim::StartupProfile p = profile(sim::VersionQueryReply::V20, "203", 0);
+    p.firmware = c.firmware;
+    startPrinter(QStringLiteral("qH5L"), 2, p);
+
+    ApplyCurPrtModel(view);
+
+    EXPECT_EQ(view.firmwareText, QString::fromUtf8(c.shown));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, VersionReply,
+    ::testing::Values(VersionReplyCase{"text", QByteArray("1.00.48"), "1.00.48"},
+                      VersionReplyCase{"text_with_line_end_and_nuls", QByteArray("1.00.48\r\n\0\0", 11), "1.00.48"},
+                      VersionReplyCase{"control_bytes", QByteArray("\x01\x02\x1b\x07", 4), "[Lang_FwVersionUnreadable]"},
+                      VersionReplyCase{"nuls_only", QByteArray(4, '\0'), "[Lang_FwVersionUnreadable]"},
+                      VersionReplyCase{"text_with_a_control_byte_inside", QByteArray("1.0\x02" "0", 5),
+                                       "[Lang_FwVersionUnreadable]"}),
+    [](const ::testing::TestParamInfo<VersionReplyCase>& info) { return std::string(info.param.name); });
+
 // ---- Order of the model application ----
 
 TEST_F(StartUpSim, AppliesTheModelInTheBindingOrder)
@@ -224,7 +273,9 @@ TEST_F(StartUpSim, ListedPrinterWithoutGenerationAnswerIsNotDetectedAndStillConn
               (QStringList{QStringLiteral("1: getval printer_version"), QStringLiteral("2: getval dpi"),
                            QStringLiteral("2: getval printer_version")}));
     EXPECT_EQ(PrinterDpiText, QStringLiteral("203"));
-    EXPECT_TRUE(view.callsStartingWith(QStringLiteral("setFirmwareVersionText")).isEmpty());
+    // No version came back: the field says so instead of keeping an earlier printer's version.
+    EXPECT_EQ(view.callsStartingWith(QStringLiteral("setFirmwareVersionText")),
+              QStringList{QStringLiteral("setFirmwareVersionText [Lang_FwVersionUnreadable]")});
 }
 
 // ---- Resolution that is not understood ----

@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTest>
+#include <ostream>
 
 namespace
 {
@@ -97,6 +98,12 @@ struct RoundTripCase {
     const char* mm;   // shown in millimetres
     const char* inch; // shown in inches
 };
+
+// A failing case reads as its resolution and length.
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << c.dots << " dots at " << c.dpi << " dpi";
+}
 
 class UnitRoundTrip : public UnitsWindowTest, public ::testing::WithParamInterface<RoundTripCase>
 {
@@ -314,6 +321,7 @@ TEST_F(UnitsWindowTest, DebugModeShowsEveryFlagAndTheDeveloperMenuTicksAndUntick
 {
     start();
     GlobalVar->DebugMode = 1;
+    GlobalVar->DebugBaseDir = root + QStringLiteral("/debug/");
     window->ApplyRwFlagStartState();
     GlobalVar->DebugMode = 0;
     const QList<QCheckBox*> boxes = registeredBoxes();

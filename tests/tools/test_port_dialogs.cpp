@@ -1,0 +1,274 @@
+// Tests of the network, parallel and serial port dialogs: what OK stores, what Cancel keeps, which devices
+// they offer.
+#include "../private_folders_test.h"
+#include "core/mdlGlobal.h"
+#include "core/mdlGlobalVar.h"
+#include "core/text_provider.h"
+#include "platform/ini_file.h"
+#include "platform/printer_link.h"
+#include "platform/registry.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlZumoVar.h"
+#include "tools/port_dialogs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace
+{
+
+const QString kModel = QStringLiteral("qM5C");
+
+class PortDialogsTest : public PrivateFoldersTest
+{
+protected:
+    void SetUp() override
+    {
+        PrivateFoldersTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        devices = root + QStringLiteral("/dev");
+        ASSERT_TRUE(QDir().mkpath(devices + QStringLiteral("/serial/by-id")));
+        printer_link::setDeviceFolder(devices.toStdString());
+        const QString language = QStringLiteral(PU_SOURCE_DIR "/resources/UtilityLanguage_1033.ini");
+        core::setLangTextProvider([language](const QString& key) {
+            return platform::IniFile(language).readString(QStringLiteral("1033"), key);
+        });
+        writeFile(exe + QStringLiteral("Option.ini"), "[Option]\r\nToolType=Velka\r\nOemCo=Velka_Velka\r\n");
+        CreateGlobalVar(0, 0);
+        ASSERT_NE(GlobalVar, nullptr);
+        GlobalVar->SelectEdition(QStringLiteral("Velka"), QStringLiteral("Velka_Velka"));
+        CreateZumoVar();
+        ASSERT_NE(ZumoVar, nullptr);
+        ASSERT_NE(ZumoVar->DevPrt, nullptr);
+        PortIsOpen = -1; // as after an exchange that left the port open
+    }
+
+    void TearDown() override
+    {
+        FreePortSettingDialogs();
+        FreeZumoVar();
+        FreeGlobalVar();
+        core::setLangTextProvider({});
+        printer_link::setDeviceFolder(std::string());
+        PrivateFoldersTest::TearDown();
+    }
+
+    void node(const QString& name)
+    {
+        QFile f(devices + u'/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << name.toStdString();
+    }
+
+    QString lastPort() const
+    {
+        return platform::IniFile(ZumoVar->SysPmFile)
+            .readString(QStringLiteral("SysPm_LastPrtPort"), kModel + QStringLiteral("_LastPrtPort"));
+    }
+
+    template <typename T = QWidget> static T* child(QWidget* dialog, const char* name)
+    {
+        auto* w = dialog->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    // Shows the dialog (its show event fills it) without a nested event loop.
+    static void show(QDialog* dialog)
+    {
+        dialog->show();
+        QCoreApplication::processEvents();
+    }
+
+    QString devices;
+};
+
+TEST_F(PortDialogsTest, NetworkOkWithTheDesignValuesStoresTheStringEverywhere)
+{
+    CreatePortSettingDialogs(nullptr);
+    frmNetSet->SetPortKeyPrefix(kModel);
+    show(frmNetSet);
+    EXPECT_EQ(frmNetSet->windowTitle(), QStringLiteral("Network port"));
+    EXPECT_EQ(child<QPushButton>(frmNetSet, "btnIPOK")->text(), QStringLiteral("OK"));
+    child<QPushButton>(frmNetSet, "btnIPOK")->click();
+
+    const QString expected = QStringLiteral("NET,10.0.20.222,9100");
+    EXPECT_EQ(frmNetSet->result(), QDialog::Accepted);
+    EXPECT_EQ(NetPortSetting, expected);
+    EXPECT_EQ(PortSetting, expected);
+    EXPECT_EQ(ZumoVar->DevPrt->PortName, expected);
+    EXPECT_EQ(lastPort(), expected);
+    EXPECT_EQ(PortIsOpen.load(), 0) << "the next exchange opens the new port";
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
+TEST_F(PortDialogsTest, NetworkEditsTakeDigitsOnlyAndTheSimulatorAddressIsTyped)
+{
+    CreatePortSettingDialogs(nullptr);
+    frmNetSet->SetPortKeyPrefix(kModel);
+    show(frmNetSet);
+    const char* names[] = {"txtIP1", "txtIP2", "txtIP3", "txtIP4"};
+    const char* typed[] = {"1a2.7", "0-", "0 ", "x1"};
+    for (int i = 0; i < 4; ++i) {
+        auto* e = child<QLineEdit>(frmNetSet, names[i]);
+        e->clear();
+        QTest::keyClicks(e, QLatin1String(typed[i]));
+    }
+    auto* port = child<QLineEdit>(frmNetSet, "edtSubnetMask");
+    port->setText(QStringLiteral(" 9100 ")); // as a paste would leave it before the trim
+    EXPECT_EQ(frmNetSet->fields().a, QStringLiteral("127"));
+    frmNetSet->btnIPOKClick();
+    EXPECT_EQ(NetPortSetting, QStringLiteral("NET,127.0.0.1,9100"));
+    EXPECT_EQ(lastPort(), QStringLiteral("NET,127.0.0.1,9100"));
+}
+
+TEST_F(PortDialogsTest, NetworkWithoutAPortNumberSaysSoAndChangesNothing)
+{
+    CreatePortSettingDialogs(nullptr);
+    frmNetSet->SetPortKeyPrefix(kModel);
+    show(frmNetSet);
+    child<QLineEdit>(frmNetSet, "edtSubnetMask")->clear();
+    const QString before = NetPortSetting;
+    frmNetSet->btnIPOKClick();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
+    EXPECT_TRUE(frmNetSet->isVisible()) << "the dialog stays open";
+    EXPECT_EQ(NetPortSetting, before);
+    EXPECT_TRUE(lastPort().isEmpty());
+    EXPECT_EQ(PortIsOpen.load(), -1);
+}
+
+TEST_F(PortDialogsTest, NetworkCancelChangesNothingAndTheEditsKeepTheirText)
+{
+    CreatePortSettingDialogs(nullptr);
+    show(frmNetSet);
+    child<QLineEdit>(frmNetSet, "txtIP1")->setText(QStringLiteral("127"));
+    child<QPushButton>(frmNetSet, "btnIPCancel")->click();
+    EXPECT_EQ(NetPortSetting, QStringLiteral("NET,192.168.0.33"));
+    EXPECT_EQ(PortIsOpen.load(), -1);
+    show(frmNetSet);
+    EXPECT_EQ(child<QLineEdit>(frmNetSet, "txtIP1")->text(), QStringLiteral("127"));
+}
+
+TEST_F(PortDialogsTest, ParallelListsThePortsThatExistAndAlwaysShowsTheFirst)
+{
+    node(QStringLiteral("lp0"));
+    node(QStringLiteral("lp1"));
+    CreatePortSettingDialogs(nullptr);
+    frmLPTSet->SetPortKeyPrefix(kModel);
+    show(frmLPTSet);
+    auto* list = child<QComboBox>(frmLPTSet, "cbbLPT");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentText(), QStringLiteral("LPT1"));
+    list->setCurrentIndex(1);
+    child<QPushButton>(frmLPTSet, "btnOK")->click();
+    EXPECT_EQ(LptPortSetting, QStringLiteral("LPT2"));
+    EXPECT_EQ(PortSetting, QStringLiteral("LPT2"));
+    EXPECT_EQ(lastPort(), QStringLiteral("LPT2"));
+    EXPECT_EQ(PortIsOpen.load(), 0);
+
+    show(frmLPTSet);
+    EXPECT_EQ(list->currentText(), QStringLiteral("LPT1")) << "every showing selects the first port";
+}
+
+TEST_F(PortDialogsTest, WithoutAParallelPortTheDialogSaysSoAndOkIsDisabled)
+{
+    CreatePortSettingDialogs(nullptr);
+    show(frmLPTSet);
+    EXPECT_EQ(child<QComboBox>(frmLPTSet, "cbbLPT")->count(), 0);
+    EXPECT_FALSE(child<QPushButton>(frmLPTSet, "btnOK")->isEnabled());
+    auto* note = child<QLabel>(frmLPTSet, "lblPortNote");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), core::langText(QStringLiteral("FormLPT_NoDevice")));
+}
+
+TEST_F(PortDialogsTest, SerialOkBuildsTheStringAndWritesThePortDefaultsToTheRegistry)
+{
+    node(QStringLiteral("ttyS0"));
+    node(QStringLiteral("ttyUSB0"));
+    CreatePortSettingDialogs(nullptr);
+    frmRS232Set->SetPortKeyPrefix(kModel);
+    show(frmRS232Set);
+    auto* port = child<QComboBox>(frmRS232Set, "cbbComNO");
+    ASSERT_EQ(port->count(), 2);
+    EXPECT_EQ(port->currentData().toString(), devices + QStringLiteral("/ttyUSB0"));
+    // The defaults: 115200, 8 data bits, no parity, 1 stop bit, RTS/CTS.
+    EXPECT_EQ(child<QComboBox>(frmRS232Set, "cbbBaudRate")->currentText(), QStringLiteral("115200"));
+    EXPECT_EQ(child<QComboBox>(frmRS232Set, "cbbFlowControl")->currentText(), QStringLiteral("RTS/CTS"));
+    EXPECT_EQ(child<QComboBox>(frmRS232Set, "cbbParity")->currentText(), QStringLiteral("None"));
+
+    port->setCurrentIndex(1); // ttyS0
+    child<QComboBox>(frmRS232Set, "cbbBaudRate")->setCurrentText(QStringLiteral("9600"));
+    child<QComboBox>(frmRS232Set, "cbbParity")->setCurrentIndex(2);
+    child<QComboBox>(frmRS232Set, "cbbDataBits")->setCurrentText(QStringLiteral("7"));
+    child<QComboBox>(frmRS232Set, "cbbStopBits")->setCurrentText(QStringLiteral("2"));
+    child<QComboBox>(frmRS232Set, "cbbFlowControl")->setCurrentIndex(2);
+    child<QPushButton>(frmRS232Set, "btnOK")->click();
+
+    const QString ttyS0 = devices + QStringLiteral("/ttyS0");
+    const QString expected = ttyS0 + QStringLiteral(",9600,e,7,2,x");
+    EXPECT_EQ(ComPortSetting, expected);
+    EXPECT_EQ(PortSetting, expected);
+    EXPECT_EQ(ZumoVar->DevPrt->PortName, expected);
+    EXPECT_EQ(lastPort(), expected);
+    EXPECT_EQ(PortIsOpen.load(), 0);
+    EXPECT_EQ(platform::readRegistryString(QLatin1String(kSerialPortsRegistryKey), ttyS0),
+              QStringLiteral("9600,e,7,2,x"));
+    EXPECT_TRUE(platform::registryFilePath().startsWith(data))
+        << "the registry stand-in lies in the private folder";
+}
+
+TEST_F(PortDialogsTest, SerialCancelKeepsTheChangedChoicesForTheNextShowing)
+{
+    node(QStringLiteral("ttyS0"));
+    node(QStringLiteral("ttyS1"));
+    CreatePortSettingDialogs(nullptr);
+    show(frmRS232Set);
+    child<QComboBox>(frmRS232Set, "cbbComNO")->setCurrentIndex(1);
+    child<QComboBox>(frmRS232Set, "cbbBaudRate")->setCurrentText(QStringLiteral("19200"));
+    child<QPushButton>(frmRS232Set, "btnCancel")->click();
+    EXPECT_EQ(ComPortSetting, QStringLiteral("COM,BAUDRATE_9600"));
+    EXPECT_EQ(PortIsOpen.load(), -1);
+
+    node(QStringLiteral("ttyACM0")); // a device plugged in meanwhile comes first but does not take the choice
+    show(frmRS232Set);
+    EXPECT_EQ(child<QComboBox>(frmRS232Set, "cbbBaudRate")->currentText(), QStringLiteral("19200"));
+    EXPECT_EQ(child<QComboBox>(frmRS232Set, "cbbComNO")->currentData().toString(),
+              devices + QStringLiteral("/ttyS1"));
+}
+
+TEST_F(PortDialogsTest, ASerialDeviceTheUserMayNotOpenSaysWhichGroupToJoin)
+{
+    node(QStringLiteral("ttyUSB0"));
+    node(QStringLiteral("ttyS0"));
+    CreatePortSettingDialogs(nullptr);
+    PortDeviceSource source;
+    source.access.canOpen = [](const QString& path) { return !path.endsWith(QLatin1String("ttyUSB0")); };
+    source.access.groupOf = [](const QString&) { return QStringLiteral("dialout"); };
+    frmRS232Set->SetDeviceSource(source);
+    show(frmRS232Set);
+    auto* note = child<QLabel>(frmRS232Set, "lblPortNote");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("\"dialout\""))) << note->text().toStdString();
+    EXPECT_TRUE(note->text().contains(devices + QStringLiteral("/ttyUSB0")));
+    child<QComboBox>(frmRS232Set, "cbbComNO")->setCurrentIndex(1);
+    EXPECT_FALSE(note->isVisible()) << "ttyS0 opens";
+}
+
+TEST_F(PortDialogsTest, WithoutASerialPortTheDialogSaysSoAndOkIsDisabled)
+{
+    CreatePortSettingDialogs(nullptr);
+    show(frmRS232Set);
+    EXPECT_FALSE(child<QPushButton>(frmRS232Set, "btnOK")->isEnabled());
+    EXPECT_EQ(child<QLabel>(frmRS232Set, "lblPortNote")->text(),
+              core::langText(QStringLiteral("FormCOM_NoDevice")));
+    frmRS232Set->btnOKClick();
+    EXPECT_EQ(ComPortSetting, QStringLiteral("COM,BAUDRATE_9600"));
+}
+
+} // namespace

@@ -1,0 +1,449 @@
+// The network, parallel and serial port dialogs: each edits the port string of its kind for the selected
+// model.
+#include "tools/port_dialogs.h"
+
+#include "core/dialog_service.h"
+#include "core/mdlFunctionUi.h"
+#include "core/mdlGlobal.h"
+#include "core/text_provider.h"
+#include "platform/folders.h"
+#include "platform/printer_link.h"
+#include "platform/registry.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlZumoVar.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcPortDialogs, "tools.portdialogs")
+
+QPointer<TfrmNetSet> frmNetSet;
+QPointer<TfrmLPTSet> frmLPTSet;
+QPointer<TfrmRS232Set> frmRS232Set;
+
+namespace
+{
+
+constexpr int kPortKindCom = 2;
+constexpr int kPortKindLpt = 3;
+constexpr int kPortKindNet = 4;
+
+QString lang(const char* key)
+{
+    return core::langText(QLatin1String(key));
+}
+
+// Icon and language font every port dialog takes when shown.
+void dressDialog(QDialog* dialog)
+{
+    const QString icon = platform::exeDir() + QStringLiteral("icon/icon16.ico");
+    if (QFileInfo::exists(icon))
+        dialog->setWindowIcon(QIcon(icon));
+    ApplyLanguageFont(dialog);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name)
+{
+    auto* b = new QPushButton(parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QComboBox* makeCombo(QWidget* parent, const char* name, const QStringList& items = {})
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->addItems(items);
+    return c;
+}
+
+QHBoxLayout* buttonRow(QPushButton* ok, QPushButton* cancel)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+// The note under a device list: none found, or the group to join for the selected device.
+QString deviceNote(const QList<PortDevice>& devices, int index, const char* noneKey)
+{
+    if (devices.isEmpty())
+        return lang(noneKey);
+    if (index < 0 || index >= devices.size() || devices[index].canOpen)
+        return QString();
+    return lang("FormPort_JoinGroup").arg(devices[index].path, devices[index].group);
+}
+
+QString deviceRoot(const PortDeviceSource& source)
+{
+    return source.root.isEmpty() ? QString::fromStdString(printer_link::deviceFolder()) : source.root;
+}
+
+} // namespace
+
+void ApplyChosenPort(int kind, const QString& displayName, const QString& port)
+{
+    switch (kind) {
+    case kPortKindCom:
+        ComPortSetting = port;
+        break;
+    case kPortKindLpt:
+        LptPortSetting = port;
+        break;
+    case kPortKindNet:
+        NetPortSetting = port;
+        break;
+    default:
+        return;
+    }
+    PortSetting = port;
+    if (ZumoVar != nullptr) {
+        if (ZumoVar->DevPrt)
+            ZumoVar->DevPrt->PortName = port;
+        const QString key = ZumoVar->GetLastPrtPortKey(displayName);
+        if (key.isEmpty())
+            qCWarning(lcPortDialogs) << "model name not usable as a key; port not remembered:" << displayName;
+        else
+            ZumoVar->WriteSysPmValue(ZumoVar->LastPrtPortSection, key, port);
+    }
+    PortIsOpen = 0;
+}
+
+// ---- Network ----
+
+TfrmNetSet::TfrmNetSet(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmNetSet"));
+    setModal(true);
+    auto* grid = new QGridLayout;
+    grid->addWidget(makeLabel(this, "lblIP"), 0, 0);
+    auto* address = new QHBoxLayout;
+    const char* design[4] = {"10", "0", "20", "222"};
+    const auto* digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
+    for (int i = 0; i < 4; ++i) {
+        ip_[i] = new QLineEdit(QLatin1String(design[i]), this);
+        ip_[i]->setObjectName(QStringLiteral("txtIP%1").arg(i + 1));
+        ip_[i]->setMaxLength(3);
+        ip_[i]->setValidator(digits); // pasted text too: digits only
+        ip_[i]->installEventFilter(this);
+        ip_[i]->setMinimumWidth(ip_[i]->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+        if (i > 0)
+            address->addWidget(new QLabel(QStringLiteral("."), this));
+        address->addWidget(ip_[i]);
+    }
+    grid->addLayout(address, 0, 1);
+    grid->addWidget(makeLabel(this, "lblSubnetMask"), 1, 0);
+    port_ = new QLineEdit(QStringLiteral("9100"), this);
+    port_->setObjectName(QStringLiteral("edtSubnetMask"));
+    port_->setMaxLength(5);
+    port_->setValidator(digits);
+    port_->installEventFilter(this);
+    grid->addWidget(port_, 1, 1);
+    auto* ok = makeButton(this, "btnIPOK");
+    auto* cancel = makeButton(this, "btnIPCancel");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { btnIPOKClick(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { btnIPCancelClick(); });
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(grid);
+    v->addLayout(buttonRow(ok, cancel));
+}
+
+void TfrmNetSet::FormShow()
+{
+    setWindowTitle(lang("FormETH_Caption"));
+    findChild<QLabel*>(QStringLiteral("lblIP"))->setText(lang("lblIP"));
+    findChild<QLabel*>(QStringLiteral("lblSubnetMask"))->setText(lang("FormETH_lblPort"));
+    findChild<QPushButton*>(QStringLiteral("btnIPOK"))->setText(lang("FormCOM_btnOK"));
+    findChild<QPushButton*>(QStringLiteral("btnIPCancel"))->setText(lang("FormCOM_btnCancel"));
+    dressDialog(this);
+}
+
+void TfrmNetSet::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+NetPortFields TfrmNetSet::fields() const
+{
+    return {ip_[0]->text(), ip_[1]->text(), ip_[2]->text(), ip_[3]->text(), port_->text()};
+}
+
+void TfrmNetSet::btnIPOKClick()
+{
+    const QString port = BuildNetPortString(fields());
+    if (!IsValidPortString(port)) {
+        core::showErrorBox(MsgTitleError, lang("FormETH_ErrPort"));
+        return;
+    }
+    ApplyChosenPort(kPortKindNet, keyPrefix_, port);
+    accept();
+}
+
+void TfrmNetSet::btnIPCancelClick()
+{
+    reject();
+}
+
+bool TfrmNetSet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        // Keys without text (arrows, Tab, Home) move the cursor or the focus and pass; typed characters
+        // pass only when CheckImportNumber lets them.
+        if (!text.isEmpty() && !NetEditKeyAccepted(text.at(0)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- Parallel ----
+
+TfrmLPTSet::TfrmLPTSet(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLPTSet"));
+    setModal(true);
+    list_ = makeCombo(this, "cbbLPT");
+    list_->setMinimumContentsLength(12);
+    note_ = makeLabel(this, "lblPortNote");
+    note_->setWordWrap(true);
+    ok_ = makeButton(this, "btnOK");
+    auto* cancel = makeButton(this, "btnCancel");
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(list_, &QComboBox::currentIndexChanged, this, [this] { ShowDeviceNote(); });
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(list_);
+    v->addWidget(note_);
+    v->addLayout(buttonRow(ok_, cancel));
+}
+
+void TfrmLPTSet::InitLanguage()
+{
+    setWindowTitle(lang("FormLPT_Caption"));
+    ok_->setText(lang("FormCOM_btnOK"));
+    findChild<QPushButton*>(QStringLiteral("btnCancel"))->setText(lang("FormCOM_btnCancel"));
+}
+
+void TfrmLPTSet::FormShow()
+{
+    InitLanguage();
+    devices_ = ListPortDevices(PortDeviceKind::Parallel, deviceRoot(source_), source_.access);
+    {
+        const QSignalBlocker block(list_);
+        list_->clear();
+        for (const PortDevice& d : devices_)
+            list_->addItem(d.portName, d.path);
+        list_->setCurrentIndex(devices_.isEmpty() ? -1 : 0);
+    }
+    for (int i = 0; i < devices_.size(); ++i)
+        list_->setItemData(i, devices_[i].path, Qt::ToolTipRole);
+    ok_->setEnabled(!devices_.isEmpty());
+    ShowDeviceNote();
+    dressDialog(this);
+}
+
+void TfrmLPTSet::ShowDeviceNote()
+{
+    const QString note = deviceNote(devices_, list_->currentIndex(), "FormLPT_NoDevice");
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+}
+
+void TfrmLPTSet::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmLPTSet::btnOKClick()
+{
+    if (list_->currentIndex() < 0)
+        return;
+    ApplyChosenPort(kPortKindLpt, keyPrefix_, BuildLptPortString(list_->currentText()));
+    accept();
+}
+
+void TfrmLPTSet::btnCancelClick()
+{
+    reject();
+}
+
+// ---- Serial ----
+
+TfrmRS232Set::TfrmRS232Set(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmRS232Set"));
+    setModal(true);
+    port_ = makeCombo(this, "cbbComNO");
+    port_->setMinimumContentsLength(24);
+    port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    baud_ = makeCombo(this, "cbbBaudRate", SerialBaudRates());
+    dataBits_ = makeCombo(this, "cbbDataBits", SerialDataBits());
+    parity_ = makeCombo(this, "cbbParity", {QString(), QString(), QString()});
+    stopBits_ = makeCombo(this, "cbbStopBits", SerialStopBits());
+    flow_ = makeCombo(this, "cbbFlowControl", {QString(), QString(), QString()});
+    note_ = makeLabel(this, "lblPortNote");
+    note_->setWordWrap(true);
+
+    auto* grid = new QGridLayout;
+    const std::pair<const char*, QComboBox*> rows[] = {
+        {"FormCOM_lblComNO", port_}, {"lblBaudRate", baud_},     {"lblDataBits", dataBits_},
+        {"lblParity", parity_},      {"lblStopBits", stopBits_}, {"FormCOM_lblFlowControl", flow_}};
+    int row = 0;
+    for (const auto& [labelName, combo] : rows) {
+        grid->addWidget(makeLabel(this, labelName), row, 0);
+        grid->addWidget(combo, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    ok_ = makeButton(this, "btnOK");
+    auto* cancel = makeButton(this, "btnCancel");
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+
+    // Each change is remembered at once (cbbComNOChange ... cbbFlowControlChange).
+    connect(port_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i >= 0 && i < devices_.size())
+            portName_ = devices_[i].path;
+        ShowDeviceNote();
+    });
+    connect(baud_, &QComboBox::currentIndexChanged, this, [this](int i) { baudIndex_ = i; });
+    connect(dataBits_, &QComboBox::currentIndexChanged, this, [this](int i) { dataBitsIndex_ = i; });
+    connect(parity_, &QComboBox::currentIndexChanged, this, [this](int i) { parityIndex_ = i; });
+    connect(stopBits_, &QComboBox::currentIndexChanged, this, [this](int i) { stopBitsIndex_ = i; });
+    connect(flow_, &QComboBox::currentIndexChanged, this, [this](int i) { flowIndex_ = i; });
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(grid);
+    v->addWidget(note_);
+    v->addLayout(buttonRow(ok_, cancel));
+}
+
+void TfrmRS232Set::InitLanguage()
+{
+    setWindowTitle(lang("FormCOM_Caption"));
+    for (const char* name : {"FormCOM_lblComNO", "lblBaudRate", "lblDataBits", "lblParity", "lblStopBits",
+                             "FormCOM_lblFlowControl"})
+        findChild<QLabel*>(QLatin1String(name))->setText(lang(name));
+    const char* parity[] = {"FormCOM_ParityNone", "FormCOM_ParityOdd", "FormCOM_ParityEven"};
+    const char* flow[] = {"FormCOM_FlowNone", "FormCOM_FlowRtsCts", "FormCOM_FlowXonXoff"};
+    for (int i = 0; i < 3; ++i) {
+        parity_->setItemText(i, lang(parity[i]));
+        flow_->setItemText(i, lang(flow[i]));
+    }
+    ok_->setText(lang("FormCOM_btnOK"));
+    findChild<QPushButton*>(QStringLiteral("btnCancel"))->setText(lang("FormCOM_btnCancel"));
+}
+
+void TfrmRS232Set::FormShow()
+{
+    InitLanguage();
+    devices_ = ListPortDevices(PortDeviceKind::Serial, deviceRoot(source_), source_.access);
+    int selected = devices_.isEmpty() ? -1 : 0;
+    for (int i = 0; i < devices_.size(); ++i) {
+        if (devices_[i].path == portName_)
+            selected = i;
+    }
+    {
+        const QSignalBlocker block(port_);
+        port_->clear();
+        for (const PortDevice& d : devices_)
+            port_->addItem(d.label(), d.path);
+        port_->setCurrentIndex(selected);
+    }
+    if (selected >= 0)
+        portName_ = devices_[selected].path;
+    const int kept[] = {baudIndex_, dataBitsIndex_, parityIndex_, stopBitsIndex_, flowIndex_};
+    QComboBox* lists[] = {baud_, dataBits_, parity_, stopBits_, flow_};
+    for (int i = 0; i < 5; ++i)
+        lists[i]->setCurrentIndex(kept[i]);
+    ok_->setEnabled(!devices_.isEmpty());
+    ShowDeviceNote();
+    dressDialog(this);
+}
+
+void TfrmRS232Set::ShowDeviceNote()
+{
+    const QString note = deviceNote(devices_, port_->currentIndex(), "FormCOM_NoDevice");
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+}
+
+void TfrmRS232Set::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+SerialPortFields TfrmRS232Set::fields() const
+{
+    SerialPortFields f;
+    f.name = port_->currentData().toString();
+    f.baud = baud_->currentText();
+    f.parity = parity_->currentIndex();
+    f.dataBits = dataBits_->currentText();
+    f.stopBits = stopBits_->currentText();
+    f.flow = flow_->currentIndex();
+    return f;
+}
+
+void TfrmRS232Set::btnOKClick()
+{
+    const SerialPortFields f = fields();
+    if (f.name.isEmpty())
+        return;
+    ApplyChosenPort(kPortKindCom, keyPrefix_, BuildSerialPortString(f));
+    // The port's defaults for the system; a key that cannot be written is not reported.
+    if (!platform::writeRegistryString(QLatin1String(kSerialPortsRegistryKey), SerialPortName(f.name),
+                                       SerialRegistryValue(f)))
+        qCInfo(lcPortDialogs) << "serial port defaults not written for" << f.name;
+    accept();
+}
+
+void TfrmRS232Set::btnCancelClick()
+{
+    reject();
+}
+
+// ---- Life time ----
+
+void CreatePortSettingDialogs(QWidget* parent)
+{
+    if (!frmNetSet)
+        frmNetSet = new TfrmNetSet(parent);
+    if (!frmLPTSet)
+        frmLPTSet = new TfrmLPTSet(parent);
+    if (!frmRS232Set)
+        frmRS232Set = new TfrmRS232Set(parent);
+}
+
+void FreePortSettingDialogs()
+{
+    delete frmNetSet.data();
+    delete frmLPTSet.data();
+    delete frmRS232Set.data();
+}
