@@ -777,10 +777,13 @@ int DrainOutput(PrinterHandle handle, int maxMs) {
     int queued = 0;
     if (::ioctl(obj->port.fd, TIOCOUTQ, &queued) != 0) return WriteFailed;
     if (queued <= 0) break;
+    if (peerHasClosed(obj->port)) return PeerClosed;
     if (Clock::now() >= deadline) return WriteTimeout;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (obj->port.kind == PortKind::Serial && ::tcdrain(obj->port.fd) != 0) return WriteFailed;
+  // A printer that dropped the connection has not taken what was queued.
+  if (obj->port.kind == PortKind::Network && peerHasClosed(obj->port)) return PeerClosed;
   return Ok;
 }
 

@@ -377,7 +377,6 @@ void PrinterSimulator::serve(int fd, int connection)
     parser.setClaims(std::move(claims));
     char buffer[4096];
     bool open = true;
-    bool smallBuffer = false;
     while (open && !stopping_) {
         int chunk = sizeof buffer;  // a slow reader takes little at a time and pauses after it
         int readPauseMs = 0;
@@ -388,11 +387,7 @@ void PrinterSimulator::serve(int fd, int connection)
                 readPauseMs = firmware_.faults.readPauseMs;
             }
         }
-        if (readPauseMs > 0 && !smallBuffer) {
-            const int bytes = 4096;
-            ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
-            smallBuffer = true;
-        }
+
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, kPollStepMs);
         if (ready < 0 && errno != EINTR)

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <functional>
 #include <mutex>
 
 // Everything a worker reported, in order; safe to fill from the worker's thread.
@@ -31,8 +32,14 @@ public:
     }
     void SetProgressPosition(int position) override
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        positions.append(position);
+        std::function<void(int)> hook;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            positions.append(position);
+            hook = onPosition;
+        }
+        if (hook)
+            hook(position);
     }
     void SetProgressMax(int maximum) override
     {
@@ -55,6 +62,7 @@ public:
     QList<int> positions;
     QList<int> maxima;
     QStringList properties;
+    std::function<void(int)> onPosition;  // called after each position, e.g. to press stop
 
 private:
     mutable std::mutex mutex_;
@@ -144,7 +152,9 @@ protected:
         int count = 0;
         QString ignored;
         dev.ClosePortGetError(ignored, false);
-        const bool ok = dev.OpenPortGetError(ignored, false) == 1 && dev.GetVal("\"pack_length\"", text, count) && count > 0;
+        // The simulator serves one connection at a time: the transfer's own must have ended.
+        EXPECT_TRUE(printer.waitIdle(5000));
+        const bool ok = dev.OpenPortGetError(ignored, false) == 1 && dev.GetVal("\"remain_capacity\"", text, count) && count > 0;
         dev.ClosePortGetError(ignored, false);
         return ok;
     }
