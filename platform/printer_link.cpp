@@ -851,6 +851,30 @@ bool PortIsOpenNow(PrinterHandle handle) {
   return obj->port.fd >= 0;
 }
 
+int DrainOutput(PrinterHandle handle, int maxMs) {
+  const std::shared_ptr<PrinterObject> obj = lookUp(handle);
+  if (!obj) return InvalidHandle;
+  std::lock_guard lock(obj->mutex);
+  if (obj->port.fd < 0) return NotOpen;
+  if (obj->port.deadResult != Ok) return obj->port.deadResult;
+  if (obj->port.kind != PortKind::Serial && obj->port.kind != PortKind::Network) return Ok;
+  // Bytes still queued for the line (serial) or not yet taken by the peer (TCP), polled so that a
+  // stalled line cannot hold the caller beyond maxMs.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(maxMs, 0));
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(obj->port.fd, TIOCOUTQ, &queued) != 0) return WriteFailed;
+    if (queued <= 0) break;
+    if (peerHasClosed(obj->port)) return PeerClosed;
+    if (Clock::now() >= deadline) return WriteTimeout;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (obj->port.kind == PortKind::Serial && ::tcdrain(obj->port.fd) != 0) return WriteFailed;
+  // A printer that dropped the connection has not taken what was queued.
+  if (obj->port.kind == PortKind::Network && peerHasClosed(obj->port)) return PeerClosed;
+  return Ok;
+}
+
 const char* PrinterResultText(int code) {
   for (const ResultText& r : kResultTexts)
     if (r.code == code) return r.text;

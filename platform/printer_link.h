@@ -47,6 +47,11 @@ int ReadPendingData(PrinterHandle handle, void* buffer, int maximum, int* bytesR
 // for a read or write in progress on the same object.
 bool PortIsOpenNow(PrinterHandle handle);
 
+// Waits until the bytes written have left the host: on a serial port the line has sent them (tcdrain),
+// on TCP the printer has taken them; other ports return at once. WriteTimeout after maxMs. A transfer
+// calls it before it reports success.
+int DrainOutput(PrinterHandle handle, int maxMs);
+
 // Readable text of a result code (never nullptr; "unknown error" for a code not in the table).
 const char* PrinterResultText(int code);
 

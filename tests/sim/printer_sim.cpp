@@ -9,8 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 
 namespace sim {
 namespace {
@@ -258,6 +260,12 @@ void PrinterSimulator::withTransfers(const std::function<void(TransferReceiver&)
     action(transfers_);
 }
 
+void PrinterSimulator::withFirmware(const std::function<void(FirmwareReceiver&)>& action)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    action(firmware_);
+}
+
 void PrinterSimulator::withStore(const std::function<void(ModelStore&)>& action)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -316,7 +324,12 @@ void PrinterSimulator::run()
 {
     while (!stopping_) {
         const ConnectMode mode = faults().connect;
-        if (!ensureListening(mode != ConnectMode::Refuse)) {
+        bool restarting = false;  // a firmware update notice restarts the printer
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            restarting = firmware_.restarting(nowMs() - startedAtMs_);
+        }
+        if (!ensureListening(mode != ConnectMode::Refuse && !restarting)) {
             pause(kPollStepMs);
             continue;
         }
@@ -358,17 +371,30 @@ void PrinterSimulator::serve(int fd, int connection)
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     StreamParser parser;
-    parser.setClaims(transferClaims());
+    std::vector<BinaryClaim> claims = firmwareClaims(std::make_shared<FirmwareClaimState>());
+    for (BinaryClaim& claim : transferClaims())
+        claims.push_back(std::move(claim));
+    parser.setClaims(std::move(claims));
     char buffer[4096];
     bool open = true;
     while (open && !stopping_) {
+        int chunk = sizeof buffer;  // a slow reader takes little at a time and pauses after it
+        int readPauseMs = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (firmware_.faults.readPauseMs > 0) {
+                chunk = std::clamp(firmware_.faults.readChunkBytes, 1, static_cast<int>(sizeof buffer));
+                readPauseMs = firmware_.faults.readPauseMs;
+            }
+        }
+
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, kPollStepMs);
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0)
             continue;
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        const ssize_t n = ::recv(fd, buffer, static_cast<size_t>(chunk), 0);
         if (n == 0)
             break;
         if (n < 0) {
@@ -381,12 +407,15 @@ void PrinterSimulator::serve(int fd, int connection)
             if (open && !answer(fd, unit))
                 open = false;
         }
+        if (readPauseMs > 0 && !pause(readPauseMs))
+            break;
     }
     for (const Unit& unit : parser.finish())
         record(unit, connection);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         transfers_.connectionClosed();
+        firmware_.connectionClosed();
     }
     ::close(fd);
 }
@@ -403,7 +432,9 @@ bool PrinterSimulator::answer(int fd, const Unit& unit)
     TransferReply transfer;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        transfer = transfers_.handle(unit, store_);
+        transfer = firmware_.handle(unit, store_, nowMs() - startedAtMs_);
+        if (!transfer.taken)
+            transfer = transfers_.handle(unit, store_);
         if (transfer.taken) {
             reply = transfer.bytes;
             keyTiming = transfer.timing;

@@ -1,6 +1,7 @@
 // Printer simulator: a TCP listener on 127.0.0.1 that answers like a label printer, with fault switches.
 #pragma once
 
+#include "sim_firmware.h"
 #include "sim_parser.h"
 #include "sim_store.h"
 #include "sim_transfer.h"
@@ -97,6 +98,9 @@ public:
     // Runs `action` on the store under the simulator's lock: stored-file lists, refused deletes, recorded
     // prints (sim_stored_files.h). Keep it short; do not call back.
     void withStore(const std::function<void(ModelStore&)>& action);
+    // Runs `action` on the firmware transfers under the simulator's lock: firmware faults, received
+    // images (sim_firmware.h). Keep it short; do not call back.
+    void withFirmware(const std::function<void(FirmwareReceiver&)>& action);
 
 private:
     void run();
@@ -114,6 +118,7 @@ private:
     mutable std::condition_variable changed_;
     ModelStore store_;
     TransferReceiver transfers_;
+    FirmwareReceiver firmware_;
     Faults faults_;
     QList<LoggedUnit> log_;
     int connections_ = 0;

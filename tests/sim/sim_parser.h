@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace sim {
@@ -45,8 +46,9 @@ struct Unit {
 struct BinaryClaim {
     const char* name;  // the unit's verb
     // Length in bytes of the unit that starts at the beginning of `pending`: 0 when none starts there,
-    // -1 when more bytes are needed to tell.
-    qsizetype (*length)(const QByteArray& pending);
+    // -1 when more bytes are needed to tell. May keep state of its own (the firmware transfers' claims
+    // know how many image bytes are still due); it is asked again until the unit is taken.
+    std::function<qsizetype(const QByteArray& pending)> length;
 };
 
 // Incremental decoder: feed bytes as they arrive, in any segmentation, and collect finished units.

@@ -1,0 +1,169 @@
+// Test fixture for the firmware transfers: a simulated printer of a chosen generation, the device object on it, a recording progress sink and test files.
+#pragma once
+
+#include "../printer/sim_link_fixture.h"
+#include "../private_folders.h"
+
+#include "core/mdlGlobal.h"
+#include "printer/PrinterCMD.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlPrinterLib_ESC.h"
+#include "transfer/firmware_worker.h"
+
+#include <QFile>
+#include <QList>
+#include <QRandomGenerator>
+#include <QStringList>
+#include <functional>
+#include <mutex>
+
+// Everything a worker reported, in order; safe to fill from the worker's thread.
+class RecordingProgress : public firmware::FirmwareProgress {
+public:
+    void ShowProgressInfo(const QString& text) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        texts.append(text);
+    }
+    void SetProgressInfoVisible(bool visible) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        infoVisible = visible;
+    }
+    void SetProgressPosition(int position) override
+    {
+        std::function<void(int)> hook;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            positions.append(position);
+            hook = onPosition;
+        }
+        if (hook)
+            hook(position);
+    }
+    void SetProgressMax(int maximum) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        maxima.append(maximum);
+    }
+    void SetControlProperty(const QString& name, const QStringList& values) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        properties.append(name + QLatin1Char('=') + values.value(0));
+    }
+    QString lastText() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return texts.isEmpty() ? QString() : texts.last();
+    }
+
+    QStringList texts;
+    bool infoVisible = false;
+    QList<int> positions;
+    QList<int> maxima;
+    QStringList properties;
+    std::function<void(int)> onPosition;  // called after each position, e.g. to press stop
+
+private:
+    mutable std::mutex mutex_;
+};
+
+// Texts that name their key, so a test sees which text was shown.
+inline firmware::FirmwareTexts keyTexts()
+{
+    return firmware::FirmwareTexts::fromLookup([](const QString& key) {
+        if (key == QLatin1String("Lang_Word_WaitPrtReady") || key == QLatin1String("Lang_FwPacketRefused") ||
+            key == QLatin1String("Lang_FwNoAck") || key == QLatin1String("Lang_FwWriteFailed") ||
+            key == QLatin1String("Lang_FwStatusRejected"))
+            return QStringLiteral("[%1 %s]").arg(key);
+        if (key == QLatin1String("Lang_Word_DownloadFile"))
+            return QStringLiteral("[%1 %s %s %s]").arg(key);
+        return QStringLiteral("[%1]").arg(key);
+    });
+}
+
+template <int Generation>
+class FirmwareSimTest : public SimLinkTest {
+protected:
+    void SetUp() override
+    {
+        SimLinkTest::SetUp();
+        ASSERT_TRUE(folders.valid());
+        ASSERT_TRUE(printer.start(0));
+        MsgTitleError = QStringLiteral("Error");
+        ErrOpenPortText = QStringLiteral("Open port failed");
+        PortSetting = printer.portString();
+        ASSERT_EQ(EscCreatePrinter(QStringLiteral("YD912")), 0);
+        dev.PortName = PortSetting;
+        dev.PortTypeId = 4;
+        dev.PrinterCreated = 1;
+        texts = keyTexts();
+    }
+
+    void TearDown() override
+    {
+        QString ignored;
+        dev.ClosePortGetError(ignored, false);
+        ClosePortQuiet();
+        EscDestroyPrinter();
+        printer.stop();
+        SimLinkTest::TearDown();
+    }
+
+    // A file of `size` pseudo-random bytes (the same for a seed) in the private folder.
+    QString makeFile(const char* name, qsizetype size, quint32 seed = 7)
+    {
+        QByteArray bytes(size, '\0');
+        QRandomGenerator gen(seed);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(gen.bounded(256));
+        const QString path = folders.root + QLatin1Char('/') + QLatin1String(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray contents(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void setFirmwareFaults(const sim::FirmwareFaults& faults)
+    {
+        printer.withFirmware([&](sim::FirmwareReceiver& r) { r.faults = faults; });
+    }
+    std::optional<sim::ReceivedImage> lastImage()
+    {
+        std::optional<sim::ReceivedImage> out;
+        printer.withFirmware([&](sim::FirmwareReceiver& r) { out = r.lastImage(); });
+        return out;
+    }
+    int imageCount()
+    {
+        int n = 0;
+        printer.withFirmware([&](sim::FirmwareReceiver& r) { n = static_cast<int>(r.images().size()); });
+        return n;
+    }
+    // The port still works after a transfer: a getval is answered.
+    bool portUsable()
+    {
+        QString text;
+        int count = 0;
+        QString ignored;
+        dev.ClosePortGetError(ignored, false);
+        // The simulator serves one connection at a time: the transfer's own must have ended.
+        EXPECT_TRUE(printer.waitIdle(5000));
+        const bool ok = dev.OpenPortGetError(ignored, false) == 1 && dev.GetVal("\"remain_capacity\"", text, count) && count > 0;
+        dev.ClosePortGetError(ignored, false);
+        return ok;
+    }
+
+    PrivateFolders folders;
+    sim::PrinterSimulator printer{QStringLiteral("qM5C"), Generation};
+    TDevPrt dev;
+    firmware::FirmwareTexts texts;
+    firmware::FirmwareOpInfo op;
+    RecordingProgress progress;
+    std::atomic<bool> stop{false};
+};
