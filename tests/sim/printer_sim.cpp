@@ -258,6 +258,18 @@ void PrinterSimulator::withTransfers(const std::function<void(TransferReceiver&)
     action(transfers_);
 }
 
+void PrinterSimulator::withFontLib(const std::function<void(FontLibReceiver&)>& action)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    action(fontLib_);
+}
+
+void PrinterSimulator::withScreen(const std::function<void(ScreenReceiver&)>& action)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    action(screen_);
+}
+
 void PrinterSimulator::withStore(const std::function<void(ModelStore&)>& action)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -358,7 +370,10 @@ void PrinterSimulator::serve(int fd, int connection)
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     StreamParser parser;
-    parser.setClaims(transferClaims());
+    std::vector<BinaryClaim> claims = fontLibClaims();  // before the block frames, which share its magic
+    for (const BinaryClaim& claim : transferClaims())
+        claims.push_back(claim);
+    parser.setClaims(std::move(claims));
     char buffer[4096];
     bool open = true;
     while (open && !stopping_) {
@@ -387,6 +402,8 @@ void PrinterSimulator::serve(int fd, int connection)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         transfers_.connectionClosed();
+        fontLib_.connectionClosed();
+        screen_.connectionClosed();
     }
     ::close(fd);
 }
@@ -401,10 +418,19 @@ bool PrinterSimulator::answer(int fd, const Unit& unit)
     std::optional<QByteArray> reply;
     ReplyTiming keyTiming;  // per-parameter pause and two-pass split of a getkey answer, split of a transfer reply
     TransferReply transfer;
+    ScriptedReply scripted;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         transfer = transfers_.handle(unit, store_);
-        if (transfer.taken) {
+        if (!transfer.taken)
+            scripted = fontLib_.handle(unit);
+        if (!transfer.taken && !scripted.taken)
+            scripted = screen_.handle(unit, store_, transfers_.files());
+        else if (transfer.taken)
+            screen_.afterTransferUnit(store_, transfers_.files(), transfer, scripted);
+        if (scripted.taken) {
+            // answered below
+        } else if (transfer.taken) {
             reply = transfer.bytes;
             keyTiming = transfer.timing;
         } else {
@@ -412,6 +438,11 @@ bool PrinterSimulator::answer(int fd, const Unit& unit)
             if (unit.kind == UnitKind::Key && unit.verb == "getkey")
                 keyTiming = store_.keys().lastTiming();
         }
+    }
+    if (scripted.taken) {
+        if (transfer.taken && transfer.drop)
+            return false;
+        return sendScript(fd, scripted, f);
     }
     if (transfer.drop)
         return false;
@@ -465,6 +496,19 @@ bool PrinterSimulator::sendAll(int fd, const QByteArray& bytes)
         sent += n;
     }
     return true;
+}
+
+bool PrinterSimulator::sendScript(int fd, const ScriptedReply& script, const Faults& faults)
+{
+    if (!faults.silent) {
+        for (const ScriptPiece& piece : script.pieces) {
+            if (piece.gapMs > 0 && !pause(piece.gapMs))
+                return false;
+            if (!piece.bytes.isEmpty() && !sendAll(fd, piece.bytes))
+                return false;
+        }
+    }
+    return !script.drop;
 }
 
 void PrinterSimulator::streamEndlessly(int fd)

@@ -1,7 +1,9 @@
 // Printer simulator: a TCP listener on 127.0.0.1 that answers like a label printer, with fault switches.
 #pragma once
 
+#include "sim_fontlib.h"
 #include "sim_parser.h"
+#include "sim_screen.h"
 #include "sim_store.h"
 #include "sim_transfer.h"
 
@@ -96,6 +98,10 @@ public:
     // Runs `action` on the store under the simulator's lock: stored-file lists, refused deletes, recorded
     // prints (sim_stored_files.h). Keep it short; do not call back.
     void withStore(const std::function<void(ModelStore&)>& action);
+    // Runs `action` on the font-library and screen transfers under the simulator's lock (sim_fontlib.h,
+    // sim_screen.h). Keep it short; do not call back.
+    void withFontLib(const std::function<void(FontLibReceiver&)>& action);
+    void withScreen(const std::function<void(ScreenReceiver&)>& action);
 
 private:
     void run();
@@ -105,6 +111,8 @@ private:
     bool answer(int fd, const Unit& unit);
     bool sendAll(int fd, const QByteArray& bytes);
     void streamEndlessly(int fd);
+    // Sends a topic handler's pieces with their pauses; false when the connection must end.
+    bool sendScript(int fd, const ScriptedReply& script, const Faults& faults);
     // Sleeps up to ms, in small steps; false when stopping.
     bool pause(int ms);
     void record(const Unit& unit, int connection);
@@ -113,6 +121,8 @@ private:
     mutable std::condition_variable changed_;
     ModelStore store_;
     TransferReceiver transfers_;
+    FontLibReceiver fontLib_;
+    ScreenReceiver screen_;
     Faults faults_;
     QList<LoggedUnit> log_;
     int connections_ = 0;
