@@ -304,3 +304,5 @@ void TDownFontLibType1Thread::run()
     SignalSink sink(this);
     result_ = r.run(*dev_, sink, [this] { return stop_.load() || isInterruptionRequested(); });
 }
+
+#include "moc_font_lib_download.cpp"
