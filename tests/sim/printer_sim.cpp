@@ -266,6 +266,18 @@ void PrinterSimulator::withFirmware(const std::function<void(FirmwareReceiver&)>
     action(firmware_);
 }
 
+void PrinterSimulator::withFontLib(const std::function<void(FontLibReceiver&)>& action)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    action(fontLib_);
+}
+
+void PrinterSimulator::withScreen(const std::function<void(ScreenReceiver&)>& action)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    action(screen_);
+}
+
 void PrinterSimulator::withStore(const std::function<void(ModelStore&)>& action)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -371,7 +383,9 @@ void PrinterSimulator::serve(int fd, int connection)
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     StreamParser parser;
-    std::vector<BinaryClaim> claims = firmwareClaims(std::make_shared<FirmwareClaimState>());
+    std::vector<BinaryClaim> claims = fontLibClaims();  // before the block frames, which share its magic
+    for (BinaryClaim& claim : firmwareClaims(std::make_shared<FirmwareClaimState>()))
+        claims.push_back(std::move(claim));
     for (BinaryClaim& claim : transferClaims())
         claims.push_back(std::move(claim));
     parser.setClaims(std::move(claims));
@@ -416,6 +430,8 @@ void PrinterSimulator::serve(int fd, int connection)
         std::lock_guard<std::mutex> lock(mutex_);
         transfers_.connectionClosed();
         firmware_.connectionClosed();
+        fontLib_.connectionClosed();
+        screen_.connectionClosed();
     }
     ::close(fd);
 }
@@ -430,12 +446,22 @@ bool PrinterSimulator::answer(int fd, const Unit& unit)
     std::optional<QByteArray> reply;
     ReplyTiming keyTiming;  // per-parameter pause and two-pass split of a getkey answer, split of a transfer reply
     TransferReply transfer;
+    ScriptedReply scripted;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         transfer = firmware_.handle(unit, store_, nowMs() - startedAtMs_);
+        const bool firmwareTook = transfer.taken;
         if (!transfer.taken)
             transfer = transfers_.handle(unit, store_);
-        if (transfer.taken) {
+        if (!transfer.taken)
+            scripted = fontLib_.handle(unit);
+        if (!transfer.taken && !scripted.taken)
+            scripted = screen_.handle(unit, store_, transfers_.files());
+        else if (transfer.taken && !firmwareTook)
+            screen_.afterTransferUnit(store_, transfers_.files(), transfer, scripted);
+        if (scripted.taken) {
+            // answered below
+        } else if (transfer.taken) {
             reply = transfer.bytes;
             keyTiming = transfer.timing;
         } else {
@@ -443,6 +469,11 @@ bool PrinterSimulator::answer(int fd, const Unit& unit)
             if (unit.kind == UnitKind::Key && unit.verb == "getkey")
                 keyTiming = store_.keys().lastTiming();
         }
+    }
+    if (scripted.taken) {
+        if (transfer.taken && transfer.drop)
+            return false;
+        return sendScript(fd, scripted, f);
     }
     if (transfer.drop)
         return false;
@@ -500,6 +531,19 @@ bool PrinterSimulator::sendAll(int fd, const QByteArray& bytes)
         sent += n;
     }
     return true;
+}
+
+bool PrinterSimulator::sendScript(int fd, const ScriptedReply& script, const Faults& faults)
+{
+    if (!faults.silent) {
+        for (const ScriptPiece& piece : script.pieces) {
+            if (piece.gapMs > 0 && !pause(piece.gapMs))
+                return false;
+            if (!piece.bytes.isEmpty() && !sendAll(fd, piece.bytes))
+                return false;
+        }
+    }
+    return !script.drop;
 }
 
 void PrinterSimulator::streamEndlessly(int fd)

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "sim_firmware.h"
+#include "sim_fontlib.h"
 #include "sim_parser.h"
+#include "sim_screen.h"
 #include "sim_store.h"
 #include "sim_transfer.h"
 
@@ -101,6 +103,10 @@ public:
     // Runs `action` on the firmware transfers under the simulator's lock: firmware faults, received
     // images (sim_firmware.h). Keep it short; do not call back.
     void withFirmware(const std::function<void(FirmwareReceiver&)>& action);
+    // Runs `action` on the font-library and screen transfers under the simulator's lock (sim_fontlib.h,
+    // sim_screen.h). Keep it short; do not call back.
+    void withFontLib(const std::function<void(FontLibReceiver&)>& action);
+    void withScreen(const std::function<void(ScreenReceiver&)>& action);
 
 private:
     void run();
@@ -110,6 +116,8 @@ private:
     bool answer(int fd, const Unit& unit);
     bool sendAll(int fd, const QByteArray& bytes);
     void streamEndlessly(int fd);
+    // Sends a topic handler's pieces with their pauses; false when the connection must end.
+    bool sendScript(int fd, const ScriptedReply& script, const Faults& faults);
     // Sleeps up to ms, in small steps; false when stopping.
     bool pause(int ms);
     void record(const Unit& unit, int connection);
@@ -119,6 +127,8 @@ private:
     ModelStore store_;
     TransferReceiver transfers_;
     FirmwareReceiver firmware_;
+    FontLibReceiver fontLib_;
+    ScreenReceiver screen_;
     Faults faults_;
     QList<LoggedUnit> log_;
     int connections_ = 0;

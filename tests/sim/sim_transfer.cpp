@@ -222,8 +222,15 @@ TransferReply TransferReceiver::startBlocks(const Unit& unit)
     }
     ReceivedFile f;
     f.mode = ReceivedFile::Mode::Blocks;
-    f.type = unit.words.value(1);
-    f.name = unit.words.value(2);
+    if (unit.words.value(0) == "lcd_logo_download") {
+        // do "lcd_logo_download" "<id>" <size>: a screen logo stored under its id
+        f.type = "lcd_logo";
+        f.name = unit.words.value(1);
+        f.announcedSize = unit.words.value(2).toLongLong();
+    } else {
+        f.type = unit.words.value(1);
+        f.name = unit.words.value(2);
+    }
     files_.append(f);
     out.bytes = kStartOk;
     if (faults.longStart)
@@ -391,7 +398,8 @@ TransferReply TransferReceiver::dispatch(const Unit& unit, ModelStore& store)
     if (unit.kind != UnitKind::Text && unit.kind != UnitKind::Key)
         return TransferReply{};
     const QByteArray first = unit.words.value(0);
-    if (store.generation() == 2 && unit.kind == UnitKind::Text && unit.verb == "do" && first == "download")
+    if (store.generation() == 2 && unit.kind == UnitKind::Text && unit.verb == "do" &&
+        (first == "download" || first == "lcd_logo_download"))
         return startBlocks(unit);
     if (store.generation() == 1 && unit.kind == UnitKind::Text && unit.verb == "setval" && first == "file_info") {
         store.setWord(first, unit.words.value(1));

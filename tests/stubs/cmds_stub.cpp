@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 #define STUB_EXPORT extern "C" __attribute__((visibility("default")))
@@ -348,6 +351,72 @@ STUB_EXPORT void Cmds_ReadBuf() { record("Cmds_ReadBuf"); }
 STUB_EXPORT void Cmds_ReadDataEOF() { record("Cmds_ReadDataEOF"); }
 STUB_EXPORT void Cmds_ReadBufEOF() { record("Cmds_ReadBufEOF"); }
 
+// The font-library task: with $CMDS_STUB_FONTLIB set ("events", "fail" or "badvalue") the download entry
+// starts a thread of its own that reports a short download through the registered event sink, as the
+// real library does from its own task; the stop entry ends and joins it (so does unloading).
+namespace {
+TCmdsCommunicationED g_eventSink = nullptr;
+}  // namespace
+
+#ifndef CMDS_STUB_PARTIAL
+namespace {
+struct FontLibTask {
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    void join()
+    {
+        stop = true;
+        if (thread.joinable())
+            thread.join();
+        stop = false;
+    }
+    ~FontLibTask() { join(); }
+};
+FontLibTask g_fontLibTask;
+
+// One event of kind 2 carrying a message of kind 1.
+void sendFontLibMsg(TCmdsCommunicationED cb, std::int32_t subKind, const char* text, const char* info1,
+                    const char* info2 = "", const char* info3 = "", const char* info4 = "")
+{
+    const auto p = [](const void* v) { return reinterpret_cast<std::intptr_t>(v); };
+    std::int32_t kind = 1, value = 0, empty = 0;
+    std::int32_t l0 = std::int32_t(std::strlen(text)), l1 = std::int32_t(std::strlen(info1)),
+                 l2 = std::int32_t(std::strlen(info2)), l3 = std::int32_t(std::strlen(info3)),
+                 l4 = std::int32_t(std::strlen(info4));
+    cb(p(text), p(&l0), 0, 0, 0, 0, 2, p(&kind), p(&subKind), p(&value), p(&value), p(info1), p(&l1), 0,
+       p(info2), p(&l2), 0, p(info3), p(&l3), 0, p(info4), p(&l4), 0, p(""), p(&empty), 0, p(""), p(&empty), 0);
+}
+
+void runFontLibTask(TCmdsCommunicationED cb, std::string how)
+{
+    const auto pause = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        return !g_fontLibTask.stop.load();
+    };
+    sendFontLibMsg(cb, 4, "", "OpenPortState:1");
+    if (!pause())
+        return;
+    sendFontLibMsg(cb, 3, "", how == "badvalue" ? "proA.Max:three" : "proA.Max:3");
+    sendFontLibMsg(cb, 3, "", "proA.Visible:1");
+    for (int i = 0; i < 3; ++i) {
+        if (!pause())
+            return;
+        const std::string idx = "CurrPkgIdx:" + std::to_string(i);
+        const std::string done = "DownedSizeNum:" + std::to_string((i + 1) * 1024);
+        sendFontLibMsg(cb, 2, "", "TotalPackage:3", idx.c_str(), "TotalSize:3072", done.c_str());
+    }
+    if (!pause())
+        return;
+    if (how == "fail") {
+        sendFontLibMsg(cb, 4, "", "DownResState:0");
+        return;
+    }
+    sendFontLibMsg(cb, 4, "", "DownResState_2:1", "Res_DownSeconds:12");
+    sendFontLibMsg(cb, 4, "", "ThdFinished:1");
+}
+}  // namespace
+#endif
+
 #ifndef CMDS_STUB_PARTIAL
 // Starts nothing; answers the task identifier "task-7".
 STUB_EXPORT std::uint8_t Cmds_PrtDown_FontLib_font_download(const char16_t* fileName, char16_t* outText,
@@ -358,6 +427,10 @@ STUB_EXPORT std::uint8_t Cmds_PrtDown_FontLib_font_download(const char16_t* file
            "|" + num(*taskIdCount));
     put(outText, kCmdsTextChars, "started");
     *outValue = 5;
+    if (const char* how = std::getenv("CMDS_STUB_FONTLIB"); how != nullptr && g_eventSink != nullptr) {
+        g_fontLibTask.join();
+        g_fontLibTask.thread = std::thread(runFontLibTask, g_eventSink, std::string(how));
+    }
     switch (mode()) {
     case Mode::Overflow:
         for (int i = 0; i < kCmdsTaskIdBytes; ++i)
@@ -379,12 +452,16 @@ STUB_EXPORT std::uint8_t Cmds_PrtDown_FontLib_font_download(const char16_t* file
 STUB_EXPORT std::uint8_t Cmds_PrtDown_FontLib_font_download__Stop(const char16_t* taskId)
 {
     record("Cmds_PrtDown_FontLib_font_download__Stop|" + fixedIn(taskId, kCmdsTextChars));
+#ifndef CMDS_STUB_PARTIAL
+    g_fontLibTask.join();
+#endif
     return 1;
 }
 
 // Records the registration and sends one event of kind 2 through the sink, to show the pointer works.
 STUB_EXPORT void Cmds_RegCommunicationED(TCmdsCommunicationED cb)
 {
+    g_eventSink = cb;
     if (cb == nullptr) {
         record("Cmds_RegCommunicationED|null");
         return;
