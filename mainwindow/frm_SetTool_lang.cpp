@@ -243,6 +243,7 @@ void TfrmSetTool::ApplyControlCaptions()
     PortSetAutoUsbCaption = Lang(QStringLiteral("Lang_AutoUSB"));
     if (auto* portSet = control<QPushButton>(QStringLiteral("btnPortSet")); portSet && !portSet->isEnabled())
         portSet->setText(PortSetAutoUsbCaption);
+    ApplyServiceToolCaptions();
 }
 
 void TfrmSetTool::ApplyKeptTexts()

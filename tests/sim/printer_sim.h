@@ -42,6 +42,7 @@ struct Faults {
     QByteArray unsolicited;       // sent just before each answer
     bool endlessStream = false;   // after any command, send bytes without end until the peer closes
     bool dropAfterCommand = false;  // close the connection after receiving a command, without answer
+    bool echo = false;            // send every received byte back as it arrives (commands are answered too)
     ConnectMode connect = ConnectMode::Accept;
 };
 
