@@ -231,8 +231,8 @@ void TfrmSetTool::ApplyControlCaptions()
     const QString charText = Lang(QStringLiteral("FormCommandTest_rdoChar"));
     const QString hexText = Lang(QStringLiteral("FormCommandTest_rdoHex"));
     for (int page = 2; page <= 5; ++page) {
-        SetCaption(QStringLiteral("rb%11").arg(page), charText);
-        SetCaption(QStringLiteral("rb%12").arg(page), hexText);
+        SetCaption(QStringLiteral("rb%1%2").arg(page).arg(1), charText);
+        SetCaption(QStringLiteral("rb%1%2").arg(page).arg(2), hexText);
     }
     KeptTexts.insert(QStringLiteral("RecycleTimesText"), Lang(QStringLiteral("FormCommandTest_lblRecycleTimes")));
     KeptTexts.insert(QStringLiteral("BtnSend1Text"), Lang(QStringLiteral("FormCommandTest_btnSend1")));

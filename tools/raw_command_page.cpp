@@ -56,8 +56,8 @@ TRawCommandPage::TRawCommandPage(ToolHost* host, QWidget* parent) : QWidget(pare
         pv->addWidget(edit, 1);
         auto* ph = new QHBoxLayout;
         ph->addWidget(make<QLabel>(page, k == 1 ? QStringLiteral("Label18") : QStringLiteral("Label%1").arg(18 + k)));
-        auto* text = make<QRadioButton>(page, QStringLiteral("rb%11").arg(k));
-        auto* hex = make<QRadioButton>(page, QStringLiteral("rb%12").arg(k));
+        auto* text = make<QRadioButton>(page, QStringLiteral("rb%1%2").arg(k).arg(1));
+        auto* hex = make<QRadioButton>(page, QStringLiteral("rb%1%2").arg(k).arg(2));
         text->setChecked(true);
         ph->addWidget(text);
         ph->addWidget(hex);
@@ -71,7 +71,8 @@ TRawCommandPage::TRawCommandPage(ToolHost* host, QWidget* parent) : QWidget(pare
 
     auto* g = new QGridLayout;
     btnSend_ = make<QPushButton>(this, QStringLiteral("btnSend"));
-    auto* btnReadData = make<QPushButton>(this, QStringLiteral("btnReadData"));
+    btnReadData_ = make<QPushButton>(this, QStringLiteral("btnReadData"));
+    QPushButton* btnReadData = btnReadData_;
     auto* btnLoadFile = make<QPushButton>(this, QStringLiteral("btnLoadFile"));
     txtLoadFileName_ = make<QLineEdit>(this, QStringLiteral("txtLoadFileName"));
     txtLoadFileName_->setReadOnly(true);
@@ -173,6 +174,19 @@ void TRawCommandPage::setSendCaption()
                                              : QStringLiteral("FormCommandTest_btnSend1")));
 }
 
+QString TRawCommandPage::pageText() const
+{
+    // A line break of the page goes to the printer as CR LF.
+    const QTextEdit* edit = currentEdit();
+    return edit != nullptr ? edit->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")) : QString();
+}
+
+void TRawCommandPage::setPageText(const QString& text)
+{
+    if (QTextEdit* edit = currentEdit())
+        edit->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
 QTextEdit* TRawCommandPage::currentEdit() const
 {
     return findChild<QTextEdit*>(QStringLiteral("RE%1").arg(tabs_->currentIndex() + 1));
@@ -180,7 +194,7 @@ QTextEdit* TRawCommandPage::currentEdit() const
 
 QRadioButton* TRawCommandPage::hexButton(int page) const
 {
-    return findChild<QRadioButton*>(QStringLiteral("rb%12").arg(page));
+    return findChild<QRadioButton*>(QStringLiteral("rb%1%2").arg(page).arg(2));
 }
 
 bool TRawCommandPage::currentHexMode() const
@@ -227,7 +241,7 @@ void TRawCommandPage::CommandChange()
     const bool hex = currentHexMode();
     if (edit == nullptr || hex == hexShown_[page - 1])
         return;
-    const QString text = edit->toPlainText();
+    const QString text = pageText();
     if (text.isEmpty()) {
         hexShown_[page - 1] = hex;
         return;
@@ -237,20 +251,20 @@ void TRawCommandPage::CommandChange()
         if (!view) {
             core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("Lang_RawNotInCodePage")));
             hexButton(page)->setChecked(false);
-            findChild<QRadioButton*>(QStringLiteral("rb%11").arg(page))->setChecked(true);
+            findChild<QRadioButton*>(QStringLiteral("rb%1%2").arg(page).arg(1))->setChecked(true);
             return;
         }
-        edit->setPlainText(*view);
+        setPageText(*view);
     } else {
         HexTextParse parse;
         const std::optional<QString> back = HexViewToText(text, encoding(), &parse);
         if (!back) {
             showCommandError(parse);
-            findChild<QRadioButton*>(QStringLiteral("rb%11").arg(page))->setChecked(false);
+            findChild<QRadioButton*>(QStringLiteral("rb%1%2").arg(page).arg(1))->setChecked(false);
             hexButton(page)->setChecked(true);
             return;
         }
-        edit->setPlainText(*back);
+        setPageText(*back);
     }
     hexShown_[page - 1] = hex;
 }
@@ -261,8 +275,7 @@ void TRawCommandPage::btnSendClick()
         StopCyclic();
         return;
     }
-    QTextEdit* edit = currentEdit();
-    const QString text = edit != nullptr ? edit->toPlainText() : QString();
+    const QString text = pageText();
     if (text.isEmpty())
         return;
     if (!OpenPortIfClosed())
@@ -301,6 +314,7 @@ void TRawCommandPage::btnSendClick()
         cyclic_ = true;
         setSendCaption();
         txtSleepTime_->setEnabled(false);
+        btnReadData_->setEnabled(false);
         if (host_ != nullptr)
             host_->setPortBusy(true);
         timSend_->setInterval(*interval);
@@ -347,6 +361,7 @@ void TRawCommandPage::StopCyclic()
     timSend_->stop();
     setSendCaption();
     txtSleepTime_->setEnabled(chkRecycle_->isChecked());
+    btnReadData_->setEnabled(true);
     ClosePort();
     if (host_ != nullptr)
         host_->setPortBusy(false);
@@ -392,8 +407,7 @@ void TRawCommandPage::LoadFile(const QString& path)
     }
     txtLoadFileName_->setText(QFileInfo(path).fileName());
     txtLoadFileName_->setCursorPosition(txtLoadFileName_->text().size());
-    if (QTextEdit* edit = currentEdit())
-        edit->setPlainText(text);
+    setPageText(text);
     hexShown_[tabs_->currentIndex()] = currentHexMode();
 }
 

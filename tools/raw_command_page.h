@@ -57,6 +57,8 @@ public:
 
 private:
     QTextEdit* currentEdit() const;
+    QString pageText() const;
+    void setPageText(const QString& text);
     QRadioButton* hexButton(int page) const;
     bool currentHexMode() const;
     RawTextEncoding encoding() const;
@@ -68,6 +70,7 @@ private:
     ToolHost* host_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QPushButton* btnSend_ = nullptr;
+    QPushButton* btnReadData_ = nullptr;
     QCheckBox* chkRecycle_ = nullptr;
     QCheckBox* chkSendAndRead_ = nullptr;
     QCheckBox* chkReconnect_ = nullptr;
