@@ -16,6 +16,7 @@
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoVar.h"
+#include "tools/FrameRfidTest.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -223,6 +224,7 @@ void TfrmSetTool::InitFormObjects()
     }
     ConnectControls();
     ConnectUnitsAndFlags();
+    ConnectServiceTools();
     // The window's objects exist: model changes are applied from now on.
     ModelApplyEnabled = 1;
 }
@@ -254,8 +256,7 @@ void TfrmSetTool::CreateRfidTestFrame()
     QWidget* page = control(QStringLiteral("tabRfidTest"));
     if (page == nullptr)
         return;
-    auto* frame = new QFrame(page);
-    frame->setObjectName(QStringLiteral("FraRfidTest"));
+    auto* frame = new TfraRfidTest(ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr, page);
     if (page->layout() != nullptr)
         page->layout()->addWidget(frame);
     RfidTestFrame = frame;

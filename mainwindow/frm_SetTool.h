@@ -7,6 +7,7 @@
 #include "mainwindow/window_values.h"
 #include "transfer/file_download.h"
 #include "transfer/stored_fonts.h"
+#include "tools/tool_host.h"
 
 #include <QHash>
 #include <QList>
@@ -32,6 +33,7 @@ class QToolButton;
 class QStackedWidget;
 class TDevData;
 class TInstallThread;
+class TRawCommandPage;
 struct BasicPageValues;
 struct BasicPageState;
 struct BasicReadResult;
@@ -253,6 +255,27 @@ public:
     void DeleteAllTemplates();
     void PrintAutoTemplate();
     void DeleteAutoTemplate();
+
+    // ---- Service tools: status, information, serial number, function tests, raw commands, RFID test
+    // and template offsets (frm_SetTool_service.cpp; their logic lives in tools/) ----
+    // Connects the tools' buttons; run once at construction.
+    void ConnectServiceTools();
+    // The tools' way to the window (created once, before the pages that use it).
+    void EnsureServiceToolHost();
+    // Captions of the tools' own controls (language application).
+    void ApplyServiceToolCaptions();
+    void btnGetStateClick();
+    void btnGetPrinterInfoClick();
+    void WriteSerialNo();
+    // The one handler of every function-test button; the sender tells them apart.
+    void DoAct(QAbstractButton* sender);
+    void btnSwtToTstPgmClick();
+    // Visibility, enabling and grid places of the function-test buttons for the model applied.
+    void LayoutTestButtons();
+    // Shows the RFID test page when the model has an RFID unit.
+    void AdaptRfidTestPage();
+    QPointer<TRawCommandPage> RawCommandPage;
+    std::unique_ptr<ToolHost> ServiceToolHost;
 
     // ---- SetToolView: what the model application and the start-up connection reach ----
     QString selectedModelText() const override;

@@ -1,5 +1,6 @@
 // Widget tree of the main window: tool bars, printer panel, pages, settings tabs, menus and panels.
 #include "mainwindow/frm_SetTool.h"
+#include "tools/raw_command_page.h"
 
 #include <QAction>
 #include <QApplication>
@@ -312,7 +313,12 @@ QWidget* TfrmSetTool::BuildPrinterPanel()
     f->addLayout(serialRow, 1, 1, 1, 2);
     f->addWidget(label(info, "lblCutTimes"), 2, 0);
     f->addWidget(readOnlyEdit(info, "txtCutTimes1"), 2, 1, 1, 2);
-    f->addWidget(button(info, "btnGetPrinterInfo"), 3, 1, 1, 2);
+    f->addWidget(label(info, "lblMileage"), 3, 0);
+    f->addWidget(readOnlyEdit(info, "txtMileage1"), 3, 1);
+    auto* metres = label(info, "lblMileageUnit");
+    metres->setText(QStringLiteral("m"));
+    f->addWidget(metres, 3, 2);
+    f->addWidget(button(info, "btnGetPrinterInfo"), 4, 1, 1, 2);
     f->setColumnStretch(1, 1);
     v->addWidget(info);
 
@@ -517,11 +523,17 @@ QWidget* TfrmSetTool::BuildTestPage()
     v->setSpacing(kGap);
     QVBoxLayout* content = nullptr;
     auto* box = scrollBox(p, "sboxTest", &content);
-    auto* grid = new QGridLayout;
-    grid->setSpacing(kGap);
-    grid->addWidget(button(box, "btnCalibrateSensor"), 0, 0);
-    grid->addWidget(button(box, "btnRfidTest"), 0, 1);
-    content->addLayout(grid);
+    // The test buttons sit in a two-column grid placed by LayoutTestButtons (fixed places, no layout).
+    auto* grid = make<QWidget>(box, "pnlTestButtons");
+    for (const char* name : {"btnCalibrateSensor", "btnFactoryDefault", "btnResetPrinter", "btnPrintTestPage",
+                             "btnConfigPage", "btnPrintModel", "Button13", "Button6", "Button8",
+                             "BtnHavePaperAutoLearn", "BtnNoPaperAutoLearn", "Button15", "Button16", "Button14",
+                             "Button17", "Button18", "Button10", "Button12", "Button19", "btnRfidTest"}) {
+        auto* b = button(grid, name);
+        b->setFixedSize(179, 44);
+        b->hide();
+    }
+    content->addWidget(grid);
     content->addStretch(1);
     v->addWidget(box, 1);
 
@@ -539,10 +551,10 @@ QWidget* TfrmSetTool::BuildCommandPage()
     auto* v = new QVBoxLayout(p);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(kGap);
-    v->addStretch(1);
-    auto* tip = label(p, "lblSendTip");
-    tip->hide();
-    v->addWidget(tip);
+    EnsureServiceToolHost();
+    auto* raw = new TRawCommandPage(ServiceToolHost.get(), p);
+    RawCommandPage = raw;
+    v->addWidget(raw, 1);
     return p;
 }
 

@@ -232,8 +232,8 @@ void TfrmSetTool::ApplyControlCaptions()
     const QString charText = Lang(QStringLiteral("FormCommandTest_rdoChar"));
     const QString hexText = Lang(QStringLiteral("FormCommandTest_rdoHex"));
     for (int page = 2; page <= 5; ++page) {
-        SetCaption(QStringLiteral("rb%11").arg(page), charText);
-        SetCaption(QStringLiteral("rb%12").arg(page), hexText);
+        SetCaption(QStringLiteral("rb%1%2").arg(page).arg(1), charText);
+        SetCaption(QStringLiteral("rb%1%2").arg(page).arg(2), hexText);
     }
     KeptTexts.insert(QStringLiteral("RecycleTimesText"), Lang(QStringLiteral("FormCommandTest_lblRecycleTimes")));
     KeptTexts.insert(QStringLiteral("BtnSend1Text"), Lang(QStringLiteral("FormCommandTest_btnSend1")));
@@ -245,6 +245,7 @@ void TfrmSetTool::ApplyControlCaptions()
     if (auto* portSet = control<QPushButton>(QStringLiteral("btnPortSet"));
         portSet && portSet->testAttribute(Qt::WA_ForceDisabled))
         portSet->setText(PortSetAutoUsbCaption);
+    ApplyServiceToolCaptions();
 }
 
 void TfrmSetTool::ApplyKeptTexts()

@@ -114,6 +114,18 @@ void adaptTearOff(TfrmSetTool& w, const PageAdaptation& a)
     setVisibleOf(w, {"txtTearOff", "lblZTearOff", "Label1"}, TearOffRowVisible(a.ctx));
 }
 
+// 14. The function-test buttons.
+void adaptTestButtons(TfrmSetTool& w, const PageAdaptation&)
+{
+    w.LayoutTestButtons();
+}
+
+// 40. The RFID test page.
+void adaptRfidTestPage(TfrmSetTool& w, const PageAdaptation&)
+{
+    w.AdaptRfidTestPage();
+}
+
 // 27. The font storages the model offers, and the default one.
 void adaptFontStorage(TfrmSetTool& w, const PageAdaptation&)
 {
@@ -148,9 +160,11 @@ struct AdaptStep {
 };
 constexpr AdaptStep kAdaptSteps[] = {
     {.number = 7, .apply = adaptBuzzerVolume},   {.number = 12, .apply = adaptHeatAdj},
-    {.number = 13, .apply = adaptReprintAfterError}, {.number = 16, .apply = adaptRibbon},
+    {.number = 13, .apply = adaptReprintAfterError}, {.number = 14, .apply = adaptTestButtons},
+    {.number = 16, .apply = adaptRibbon},
     {.number = 18, .apply = adaptSettingLists},  {.number = 24, .apply = adaptPrintSpeeds},
     {.number = 27, .apply = adaptFontStorage},   {.number = 35, .apply = adaptBasicTab},      {.number = 38, .apply = adaptTearOff},
+    {.number = 40, .apply = adaptRfidTestPage},
     {.number = 43, .apply = adaptPaperActions},
 };
 

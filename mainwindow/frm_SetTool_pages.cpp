@@ -37,8 +37,6 @@ namespace
 
 // The working set is trimmed once, this long after the window was created (milliseconds).
 constexpr int kTrimAfterMs = 1000;
-// The send tip of the raw command page disappears after this long (milliseconds).
-constexpr int kHintTipMs = 3000;
 // Free memory the firmware page assumes whatever the printer reported, bytes.
 constexpr std::int64_t kFirmwarePageCapacity = 30'000'000;
 // Models whose system-parameter button moves up on the system page.
@@ -133,15 +131,7 @@ void TfrmSetTool::ConnectControls()
         malloc_trim(0);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     });
-    // The raw command page's send tip hides itself.
-    auto* hint = new QTimer(this);
-    hint->setObjectName(QStringLiteral("timHintTip"));
-    hint->setInterval(kHintTipMs);
-    hint->setSingleShot(true);
-    connect(hint, &QTimer::timeout, this, [this] {
-        if (auto* tip = control(QStringLiteral("lblSendTip")))
-            tip->hide();
-    });
+    // The raw command page's send tip hides itself (its own timer, tools/raw_command_page.cpp).
     // Debug mode: double clicks on the screen page's path and logo id edits show a test box.
     for (const char* name : {"Edit1", "Edit2"}) {
         if (auto* e = control(QLatin1String(name)))

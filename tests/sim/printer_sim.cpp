@@ -416,6 +416,8 @@ void PrinterSimulator::serve(int fd, int connection)
                 continue;
             break;
         }
+        if (faults().echo && !sendAll(fd, QByteArray(buffer, static_cast<qsizetype>(n))))
+            break;
         for (const Unit& unit : parser.feed(buffer, static_cast<int>(n))) {
             record(unit, connection);
             if (open && !answer(fd, unit))

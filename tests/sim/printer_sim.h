@@ -46,6 +46,7 @@ struct Faults {
     bool endlessStream = false;   // after any command, send bytes without end until the peer closes
     bool dropAfterCommand = false;  // close the connection after receiving a command, without answer
     int dropAfterBytes = -1;      // >= 0: send at most this many bytes of an answer, then close the connection
+    bool echo = false;            // send every received byte back as it arrives (commands are answered too)
     ConnectMode connect = ConnectMode::Accept;
 };
 

@@ -3,6 +3,7 @@
 
 #include "sim_dev_words.h"
 #include "sim_basic_rows.h"
+#include "sim_service_tools.h"
 #include "sim_text_words.h"
 
 namespace sim {
@@ -85,6 +86,7 @@ ModelStore::ModelStore(const QString& model, int generation)
     seedBasicRows(*this);  // before the other seeds, which keep a word the store already has
     seedTextWords(*this);
     seedDeviceWords(*this);
+    seedServiceToolWords(*this);
 }
 
 std::optional<QByteArray> ModelStore::word(const QByteArray& name) const
@@ -105,6 +107,8 @@ std::optional<QByteArray> ModelStore::handle(const Unit& unit)
 {
     if (unit.kind != UnitKind::Text && unit.kind != UnitKind::Key)
         return std::nullopt;
+    if (ServiceToolAnswer service = answerServiceTool(*this, unit); service.taken)
+        return service.reply;
     for (const VerbRule& rule : kVerbRules) {
         if (unit.verb == rule.verb)
             return rule.answer(*this, unit);

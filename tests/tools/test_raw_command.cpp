@@ -1,0 +1,276 @@
+// Tests of the raw command page: hexadecimal text as a table of cases, the views and bounds, and the page against the simulator's echo.
+#include "tools_sim_fixture.h"
+
+#include "tools/raw_command.h"
+#include "tools/raw_command_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace
+{
+
+QByteArray hexBytes(const char* text)
+{
+    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
+}
+
+// ---- Hexadecimal text ------------------------------------------------------------------------------------------
+
+struct HexCase {
+    const char* name;
+    QString text;
+    QByteArray bytes;
+    HexTextFault fault = HexTextFault::None;
+    QString piece = {};
+};
+void PrintTo(const HexCase& c, std::ostream* os) { *os << c.name; }
+class HexTextTable : public ::testing::TestWithParam<HexCase> {};
+
+TEST_P(HexTextTable, ParsesOrRefusesTheWholeText)
+{
+    const HexCase& c = GetParam();
+    const HexTextParse p = ParseHexText(c.text);
+    EXPECT_EQ(p.fault, c.fault);
+    EXPECT_EQ(p.bytes, c.fault == HexTextFault::None ? c.bytes : QByteArray());
+    EXPECT_EQ(p.piece, c.piece);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HexTextTable,
+    ::testing::Values(
+        HexCase{"PrefixesCommasAndALineBreak", QStringLiteral("0x1B,0x40\r\n1d 56 00"), hexBytes("1B 40 1D 56 00")},
+        HexCase{"LoneLineFeedSeparates", QStringLiteral("1B\n40"), hexBytes("1B 40")},
+        HexCase{"DoubleAndTrailingBlanksAddNoBytes", QStringLiteral("1B  40 "), hexBytes("1B 40")},
+        HexCase{"EitherLetterCase", QStringLiteral("aB cd Ef"), hexBytes("AB CD EF")},
+        HexCase{"LeadingZerosKeepOneByte", QStringLiteral("00FF"), hexBytes("FF")},
+        HexCase{"EmptyTextGivesNoBytes", QString(), QByteArray()},
+        HexCase{"OnlySeparatorsGiveNoBytes", QStringLiteral(" , \r\n "), QByteArray()},
+        HexCase{"UpperCaseXStaysAndIsRefused", QStringLiteral("0X1B"), {}, HexTextFault::NotHex, QStringLiteral("0X1B")},
+        HexCase{"NotAHexDigit", QStringLiteral("1B 4G"), {}, HexTextFault::NotHex, QStringLiteral("4G")},
+        HexCase{"AboveFFIsRefused", QStringLiteral("1B 1FF"), {}, HexTextFault::TooLarge, QStringLiteral("1FF")},
+        HexCase{"HugeNumberIsRefused", QStringLiteral("FFFFFFFFFFFFFFFFFFFF"), {}, HexTextFault::TooLarge,
+                QStringLiteral("FFFFFFFFFFFFFFFFFFFF")},
+        HexCase{"OneDigitIsRefused", QStringLiteral("1B A"), {}, HexTextFault::OddDigits, QStringLiteral("A")},
+        HexCase{"ThreeDigitsAreRefused", QStringLiteral("0A0"), {}, HexTextFault::OddDigits, QStringLiteral("0A0")},
+        HexCase{"FirstBadPieceIsNamed", QStringLiteral("ZZ 1FF"), {}, HexTextFault::NotHex, QStringLiteral("ZZ")}),
+    [](const ::testing::TestParamInfo<HexCase>& info) { return std::string(info.param.name); });
+
+TEST(HexViews, ReceivedBytesAreTwoUpperDigitsAndABlank)
+{
+    EXPECT_EQ(BytesToHexText(hexBytes("0A FF")), QStringLiteral("0A FF "));
+    EXPECT_EQ(BytesToHexText(QByteArray()), QString());
+}
+
+TEST(HexViews, TheTextViewShowsTheBytesOfTheChosenEncoding)
+{
+    EXPECT_EQ(TextToHexView(QStringLiteral("AB"), RawTextEncoding::Ansi), QStringLiteral("41 42 "));
+    EXPECT_EQ(TextToHexView(QStringLiteral("中"), RawTextEncoding::Utf8), QStringLiteral("E4 B8 AD "));
+    EXPECT_EQ(HexViewToText(QStringLiteral("E4 B8 AD "), RawTextEncoding::Utf8), QStringLiteral("中"));
+    EXPECT_EQ(HexViewToText(QStringLiteral("41 42 "), RawTextEncoding::Ansi), QStringLiteral("AB"));
+    const std::optional<QByteArray> ansi = EncodeRawText(QStringLiteral("中"), RawTextEncoding::Ansi);
+    if (ansi) {  // a double-byte system code page holds it in two bytes
+        EXPECT_EQ(ansi->size(), 2);
+        EXPECT_EQ(TextToHexView(QStringLiteral("中"), RawTextEncoding::Ansi), BytesToHexText(*ansi));
+    } else {     // a single-byte one cannot: no view is made rather than a wrong one
+        EXPECT_FALSE(TextToHexView(QStringLiteral("中"), RawTextEncoding::Ansi));
+    }
+}
+
+TEST(HexViews, ABadHexViewDoesNotTurnIntoText)
+{
+    HexTextParse p;
+    EXPECT_FALSE(HexViewToText(QStringLiteral("41 4G"), RawTextEncoding::Ansi, &p));
+    EXPECT_EQ(p.fault, HexTextFault::NotHex);
+}
+
+struct BoundCase {
+    const char* name;
+    const char* text;
+    std::optional<int> readLength;
+    std::optional<int> interval;
+};
+void PrintTo(const BoundCase& c, std::ostream* os) { *os << c.name; }
+class RawBounds : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(RawBounds, ClampsWhenUsed)
+{
+    const BoundCase& c = GetParam();
+    EXPECT_EQ(ClampedReadLength(QLatin1String(c.text)), c.readLength);
+    EXPECT_EQ(ClampedIntervalMs(QLatin1String(c.text)), c.interval);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RawBounds,
+                         ::testing::Values(BoundCase{"Thousand", "1000", 256, 1000}, BoundCase{"Fifty", "50", 50, 100},
+                                           BoundCase{"Zero", "0", 1, 100}, BoundCase{"Negative", "-5", 1, 100},
+                                           BoundCase{"Empty", "", std::nullopt, 100},
+                                           BoundCase{"NotANumber", "12a", std::nullopt, std::nullopt},
+                                           BoundCase{"Huge", "99999999999", 256, 24 * 3600 * 1000}),
+                         [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.name); });
+
+// ---- The page against the simulator ------------------------------------------------------------------------
+
+class RawPageSim : public ToolsSimTest {
+protected:
+    RawPageSim() : ToolsSimTest("qM5C", 1) {}
+
+    void SetUp() override
+    {
+        ToolsSimTest::SetUp();
+        sim::Faults f;
+        f.echo = true;
+        printer.setFaults(f);
+    }
+
+    template <typename T> T* find(const char* name) { return page.findChild<T*>(QLatin1String(name)); }
+    void type(const QString& text) { find<QTextEdit>("RE1")->setPlainText(text); }
+    void chooseHex() { find<QRadioButton>("rb12")->click(); }
+    QString received() { return find<QTextEdit>("txtReadData")->toPlainText(); }
+    QByteArray printerGot()
+    {
+        QByteArray all;
+        for (const sim::LoggedUnit& u : printer.log())
+            all += u.unit.raw;
+        return all;
+    }
+
+    TRawCommandPage page{nullptr};
+};
+
+TEST_F(RawPageSim, SendsHexBytesAndShowsTheReply)
+{
+    find<QRadioButton>("rb12")->setChecked(true);
+    type(QStringLiteral("0x1B,0x40\n1d 56 00"));
+    find<QCheckBox>("chkSendAndRead")->setChecked(true);
+    page.btnSendClick();
+    EXPECT_EQ(received(), QStringLiteral("1B 40 1D 56 00 "));
+    printer.stop();  // hands out the raw bytes it still holds
+    EXPECT_EQ(printerGot(), hexBytes("1B 40 1D 56 00"));
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(PortIsOpen.load(), 0);
+}
+
+TEST_F(RawPageSim, SendsTextInUtf8WhenChosen)
+{
+    find<QComboBox>("cmbFileLoadMethod")->setCurrentIndex(1);
+    type(QStringLiteral("AB中"));
+    find<QCheckBox>("chkSendAndRead")->setChecked(true);
+    page.btnSendClick();
+    EXPECT_EQ(received(), QStringLiteral("41 42 E4 B8 AD "));
+    printer.stop();
+    EXPECT_EQ(printerGot(), QByteArray("AB\xE4\xB8\xAD"));
+}
+
+TEST_F(RawPageSim, ALineBreakGoesOutAsCrLf)
+{
+    type(QStringLiteral("A\nB"));
+    find<QCheckBox>("chkSendAndRead")->setChecked(true);
+    page.btnSendClick();
+    EXPECT_EQ(received(), QStringLiteral("41 0D 0A 42 "));
+}
+
+TEST_F(RawPageSim, RefusedHexSendsNothingAndSaysWhy)
+{
+    find<QRadioButton>("rb12")->setChecked(true);
+    type(QStringLiteral("1B 1FF"));
+    page.btnSendClick();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes().first().text.startsWith(QStringLiteral("Command Error!")));
+    EXPECT_TRUE(boxes.boxes().first().text.contains(key("Lang_RawHex_TooLarge")));
+    EXPECT_TRUE(boxes.boxes().first().text.endsWith(QStringLiteral("1FF")));
+    ClosePortQuiet();
+    printer.stop();
+    EXPECT_TRUE(printerGot().isEmpty());
+}
+
+TEST_F(RawPageSim, TheReadLengthIsClampedWhenSending)
+{
+    find<QLineEdit>("txtReadLen")->setText(QStringLiteral("1000"));
+    type(QStringLiteral("x"));
+    page.btnSendClick();
+    EXPECT_EQ(find<QLineEdit>("txtReadLen")->text(), QStringLiteral("256"));
+}
+
+TEST_F(RawPageSim, LeavingTheIntervalClampsBoth)
+{
+    find<QLineEdit>("txtSleepTime")->setText(QStringLiteral("50"));
+    find<QLineEdit>("txtReadLen")->setText(QStringLiteral("1000"));
+    page.txtSleepTimeExit();
+    EXPECT_EQ(find<QLineEdit>("txtSleepTime")->text(), QStringLiteral("100"));
+    EXPECT_EQ(find<QLineEdit>("txtReadLen")->text(), QStringLiteral("256"));
+}
+
+TEST_F(RawPageSim, ASilentPrinterGivesTheReadErrorAfterAOneShotSend)
+{
+    sim::Faults f;
+    f.silent = true;
+    printer.setFaults(f);
+    type(QStringLiteral("x"));
+    find<QCheckBox>("chkSendAndRead")->setChecked(true);
+    page.btnSendClick();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text, key("_Err_ReadData"));
+    EXPECT_TRUE(received().isEmpty());
+}
+
+TEST_F(RawPageSim, CyclicSendingCountsOnlyWrittenSends)
+{
+    find<QRadioButton>("rb12")->setChecked(true);
+    type(QStringLiteral("10 04 01"));
+    find<QCheckBox>("chkSendAndRead")->setChecked(true);  // the echo shows each send arrived
+    find<QCheckBox>("chkRecycle")->setChecked(true);
+    page.chkRecycleClick();
+    find<QLineEdit>("txtSleepTime")->setText(QStringLiteral("50"));
+    page.btnSendClick();
+    ASSERT_TRUE(page.CyclicSending());
+    EXPECT_EQ(find<QLineEdit>("txtSleepTime")->text(), QStringLiteral("100")) << "clamped when used";
+    EXPECT_EQ(page.findChild<QTimer*>(QStringLiteral("timSend"))->interval(), 100);
+    EXPECT_EQ(find<QPushButton>("btnSend")->text(), key("FormCommandTest_btnSend2"));
+    page.timSendTimer();
+    page.timSendTimer();
+    EXPECT_EQ(page.CmdSendCount(), 2);
+    EXPECT_TRUE(find<QLabel>("lblRecycleTimes")->text().startsWith(QStringLiteral("2")));
+    EXPECT_EQ(received(), QStringLiteral("10 04 01 10 04 01 "));
+    // The printer goes away: writes fail and are not counted.
+    printer.stop();
+    for (int i = 0; i < 5; ++i)
+        page.timSendTimer();
+    EXPECT_EQ(page.CmdSendCount(), 2);
+    page.btnSendClick();  // stops
+    EXPECT_FALSE(page.CyclicSending());
+    EXPECT_EQ(find<QPushButton>("btnSend")->text(), key("FormCommandTest_btnSend1"));
+    EXPECT_EQ(printerGot(), hexBytes("10 04 01 10 04 01"));
+}
+
+TEST_F(RawPageSim, TheHexViewOfAPageShowsItsBytesAndSwitchesBack)
+{
+    type(QStringLiteral("AB"));
+    chooseHex();
+    EXPECT_EQ(find<QTextEdit>("RE1")->toPlainText(), QStringLiteral("41 42 "));
+    find<QRadioButton>("rb11")->click();
+    EXPECT_EQ(find<QTextEdit>("RE1")->toPlainText(), QStringLiteral("AB"));
+    find<QComboBox>("cmbFileLoadMethod")->setCurrentIndex(1);
+    type(QStringLiteral("中"));
+    chooseHex();
+    EXPECT_EQ(find<QTextEdit>("RE1")->toPlainText(), QStringLiteral("E4 B8 AD "));
+}
+
+TEST_F(RawPageSim, ReadDataAppendsWhatIsWaiting)
+{
+    ASSERT_TRUE(OpenPortIfClosed());
+    ASSERT_EQ(EscWriteData(QByteArray("\x0A\xFF", 2)), 0);  // echoed back
+    ASSERT_TRUE(printer.waitForLog(0, 100));
+    find<QTextEdit>("txtReadData")->setPlainText(QStringLiteral("00 "));
+    page.btnReadDataClick();
+    EXPECT_EQ(received(), QStringLiteral("00 0A FF "));
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// The program's current state as the service tools see it.
+#include "tools/service_context.h"
+
+#include "core/mdlFunction.h"
+#include "core/mdlGlobal.h"
+#include "printer/mdlZumoFuncFTN.h"
+#include "printer/mdlZumoVar.h"
+
+ServiceContext ServiceContext::Current()
+{
+    ServiceContext c;
+    if (ZumoVar != nullptr) {
+        c.in = ZumoVar->ListInputs();
+    } else {
+        c.in.generation = ProtocolGeneration.load();
+        c.in.altCmdSet = AltCmdSet.load();
+        c.in.model = FtnCurrentModel();
+        c.in.languageId = CurLanguageId;
+        c.in.factoryMode = FactoryMode == 1;
+    }
+    c.paramZone = ParamZone;
+    c.factoryMode = ZumoVar != nullptr ? ZumoVar->FactoryMode == 1 : FactoryMode == 1;
+    c.debugMode = DebugModeChosen == 1;
+    c.measureUnit = MeasureUnitText;
+    return c;
+}
+
+bool ServiceContext::ModelIn(const char* group) const
+{
+    return IsInCommaList(in.model, QLatin1String(group));
+}
