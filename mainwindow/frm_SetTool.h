@@ -5,6 +5,7 @@
 #include "mainwindow/set_tool_view.h"
 #include "mainwindow/ui_lock_list.h"
 #include "mainwindow/window_values.h"
+#include "tools/tool_host.h"
 #include "transfer/file_download.h"
 #include "transfer/stored_fonts.h"
 #include "tools/tool_host.h"
@@ -304,6 +305,15 @@ public:
     void setLatestFirmwareText(const QString& text) override;
     void setWindowCaption(const QString& caption) override;
     void addTestLog(const QString& line) override;
+
+    // ---- Service dialogs: printer clock, Bluetooth, printer identity, system parameters, About
+    // (frm_SetTool_service_dialogs.cpp) ----
+    void ConnectServiceDialogs();
+    void btnRTCClick();
+    // The window as the service dialogs see it: the current model and port, and the port-busy lock
+    // (a long action while a dialog talks to the printer).
+    ToolHost* ServiceDialogHost();
+    std::unique_ptr<ToolHost> ServiceDialogHostObject;
 
     // ---- Run-time members (with those of SetToolView: ModelApplyEnabled, ModelAppliedIndex,
     // PortTypeChangeEnabled, StartHintShown) ----

@@ -139,6 +139,8 @@ void TfrmSetTool::ConnectControls()
     }
     // Files and fonts pages: downloads and the files stored on the printer.
     ConnectDownloadPages();
+    // Service dialogs: clock, Bluetooth, identity, system parameters, About.
+    ConnectServiceDialogs();
 }
 
 bool TfrmSetTool::eventFilter(QObject* watched, QEvent* event)

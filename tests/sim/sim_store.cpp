@@ -32,12 +32,12 @@ std::optional<QByteArray> answerGetVal(ModelStore& store, const Unit& unit)
 {
     if (unit.words.isEmpty())
         return std::nullopt;
-    return store.word(unit.words.first());
+    return store.serviceWords().answerGetVal(unit.words.first(), store.word(unit.words.first()));
 }
 
 std::optional<QByteArray> answerSetVal(ModelStore& store, const Unit& unit)
 {
-    if (unit.words.size() >= 2)
+    if (unit.words.size() >= 2 && store.serviceWords().takeSetVal(store, unit.words[0], unit.words[1]))
         store.setWord(unit.words[0], unit.words[1]);
     return answerTextSetVal(unit);
 }
@@ -59,7 +59,8 @@ std::optional<QByteArray> answerGetKey(ModelStore& store, const Unit& unit)
 
 std::optional<QByteArray> answerSetKey(ModelStore& store, const Unit& unit)
 {
-    store.keys().answerSetKey(unit);
+    if (store.serviceWords().takeSetKey(unit.keyId))
+        store.keys().answerSetKey(unit);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 
 #include "sim_keys.h"
 #include "sim_parser.h"
+#include "sim_service_words.h"
 #include "sim_stored_files.h"
 
 #include <QByteArray>
@@ -32,6 +33,8 @@ public:
     const KeyStore& keys() const { return keys_; }
     // Stored-file switches and records: refused deletes, prints (sim_stored_files.h).
     StoredFileRules& storedFiles() { return storedFiles_; }
+    // Checks and faults of the service dialogs' words (sim_service_words.h).
+    ServiceWordRules& serviceWords() { return serviceWords_; }
 
     // The printer's answer to one decoded unit (nullopt: the printer says nothing), after the unit has
     // changed the store where it writes. Only text and key units are commands.
@@ -43,6 +46,7 @@ private:
     QMap<QByteArray, QByteArray> words_;
     KeyStore keys_;
     StoredFileRules storedFiles_;
+    ServiceWordRules serviceWords_;
 };
 
 }  // namespace sim
