@@ -258,8 +258,9 @@ void StorePortOfModel(const QString& display, int kind)
         qCWarning(lcModelApply) << "model name not usable as a key; port choice not stored:" << display;
         return;
     }
-    ZumoVar->WriteSysPmValue(ZumoVar->LastPrtPortSection, prtKey, display);
-    ZumoVar->WriteSysPmValue(ZumoVar->LastPrtPortSection, kindKey, QString::number(kind));
+    if (!ZumoVar->WriteSysPmValue(ZumoVar->LastPrtPortSection, prtKey, display) ||
+        !ZumoVar->WriteSysPmValue(ZumoVar->LastPrtPortSection, kindKey, QString::number(kind)))
+        qCWarning(lcModelApply) << "the port choice of" << display << "could not be stored";
 }
 
 void ApplyPortTypeChoice(SetToolView& view)
@@ -284,8 +285,8 @@ void ApplyPortTypeChoice(SetToolView& view)
         GlobalVar->PortKind = kind;
     if (kind == PortKindUsb && ZumoVar != nullptr) {
         const QString portKey = ZumoVar->GetLastPrtPortKey(display);
-        if (!portKey.isEmpty())
-            ZumoVar->WriteSysPmValue(ZumoVar->LastPrtPortSection, portKey, UsbPortSetting);
+        if (!portKey.isEmpty() && !ZumoVar->WriteSysPmValue(ZumoVar->LastPrtPortSection, portKey, UsbPortSetting))
+            qCWarning(lcModelApply) << "the USB port of" << display << "could not be stored";
     }
 }
 
@@ -381,9 +382,10 @@ void ApplyCurPrtModel(SetToolView& view)
     view.fillReprintAfterErrorCombo();
 
     ZumoVar->LastSelPrtName = display;
-    if (fitsIniValue(display))
-        ZumoVar->WriteSysPmValue(ZumoVar->SysPmSection, ZumoVar->LastSelPrtNameKey, display);
-    else
+    if (fitsIniValue(display)) {
+        if (!ZumoVar->WriteSysPmValue(ZumoVar->SysPmSection, ZumoVar->LastSelPrtNameKey, display))
+            qCWarning(lcModelApply) << "the last selected model could not be stored:" << display;
+    } else
         qCWarning(lcModelApply) << "model name not stored as the last selection:" << display;
     CmdsLibrary().SetPrinterDefName(display);
     CmdsLibrary().SetPrinterBasName(ZumoVar->GetCurPrtName());

@@ -114,9 +114,11 @@ TZumoVar::TZumoVar()
 
     // 2. The connection record and the user file beside the program, created empty when missing.
     PrtInfoFile = platform::besideProgramPath(QLatin1String(kPrtInfoFileName));
-    ensureStoreFile(PrtInfoFile, true);
+    if (!ensureStoreFile(PrtInfoFile, true))
+        qCWarning(lcZumoVar) << "the connection record cannot be created:" << PrtInfoFile;
     PrtConfigUserFile = platform::besideProgramPath(QLatin1String(kPrtConfigUserFileName));
-    ensureStoreFile(PrtConfigUserFile, true);
+    if (!ensureStoreFile(PrtConfigUserFile, true))
+        qCWarning(lcZumoVar) << "the user file cannot be created:" << PrtConfigUserFile;
 
     // 3. The system options in the edition's data folder.
     SysPmSection = QStringLiteral("SysPm");
@@ -129,8 +131,8 @@ TZumoVar::TZumoVar()
     SysPmFile = dataDir.isEmpty() ? QString() : dataDir + QLatin1String(kSysPmFileName);
     if (SysPmFile.isEmpty())
         qCWarning(lcZumoVar) << "no user-data folder: the system options are not stored";
-    else
-        ensureStoreFile(SysPmFile, false);
+    else if (!ensureStoreFile(SysPmFile, false))
+        qCWarning(lcZumoVar) << "the system options file cannot be created:" << SysPmFile;
     InitSysPm();
 
     // 4. Read flags, density bounds, the device object.
