@@ -429,39 +429,6 @@ QString extensionOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot);
 }
 
-Result readWholeFile(const QString& path, QByteArray& bytes, QString* detail)
-{
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        setDetail(detail, QStringLiteral("%1 does not exist").arg(path));
-        return Result::FileMissing;
-    }
-    if (info.size() > MaxInputFileBytes) {
-        setDetail(detail, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(MaxInputFileBytes));
-        return Result::FileTooLarge;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setDetail(detail, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-        return Result::ReadFailed;
-    }
-    // Read one byte past the limit so that a file that grew since the check is still refused.
-    try {
-        bytes = file.read(MaxInputFileBytes + 1);
-    } catch (const std::bad_alloc&) {
-        return outOfMemory(detail);
-    }
-    if (file.error() != QFileDevice::NoError) {
-        setDetail(detail, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-        return Result::ReadFailed;
-    }
-    if (bytes.size() > MaxInputFileBytes) {
-        setDetail(detail, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(MaxInputFileBytes));
-        return Result::FileTooLarge;
-    }
-    return Result::Ok;
-}
-
 }  // namespace
 
 const char* ResultText(Result result)
@@ -491,10 +458,30 @@ int ScaledSize(int size, float scale)
     return static_cast<int>(v);
 }
 
-Result DecodeBmp(QByteArrayView file, RgbImage& out, QString* detail)
+namespace {
+
+// Reads `count` bytes at `offset` of the file into `buffer`; false when they are not all there.
+bool readAt(std::FILE* file, std::size_t offset, std::uint8_t* buffer, std::size_t count)
 {
-    const auto* p = reinterpret_cast<const std::uint8_t*>(file.data());
-    const std::size_t size = static_cast<std::size_t>(file.size());
+    const int fd = ::fileno(file);
+    std::size_t got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(fd, buffer + got, count - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// `head` holds the file's first bytes: the whole file, or (with `file` set) at least everything before
+// the pixel data, whose rows are then read from the file one at a time. `fileSize` is the whole file's.
+Result decodeBmp(QByteArrayView head, std::size_t fileSize, std::FILE* file, RgbImage& out, QString* detail)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(head.data());
+    const std::size_t size = static_cast<std::size_t>(head.size());
     auto corrupt = [&](const QString& why) {
         setDetail(detail, QStringLiteral("BMP: %1").arg(why));
         return Result::Corrupt;
@@ -589,7 +576,7 @@ Result DecodeBmp(QByteArrayView file, RgbImage& out, QString* detail)
         paletteAt += static_cast<std::size_t>(entries) * paletteEntryBytes;
     }
     const std::size_t pixelsAt = offBits != 0 ? offBits : paletteAt;
-    if (pixelsAt > size)
+    if (pixelsAt > fileSize)
         return corrupt(QStringLiteral("pixel data offset %1 lies past the end of the file").arg(pixelsAt));
 
     const int w = static_cast<int>(width);
@@ -605,7 +592,18 @@ Result DecodeBmp(QByteArrayView file, RgbImage& out, QString* detail)
         } catch (const std::bad_alloc&) {
             return outOfMemory(detail);
         }
-        const Result r = decodeRle(p + pixelsAt, size - pixelsAt, compression == kBiRle4, w, h, indices, detail);
+        std::vector<std::uint8_t> runs;  // the run-length data when it is read from the file
+        if (file != nullptr) {
+            try {
+                runs.resize(fileSize - pixelsAt);
+            } catch (const std::bad_alloc&) {
+                return outOfMemory(detail);
+            }
+            if (!readAt(file, pixelsAt, runs.data(), runs.size()))
+                return corrupt(QStringLiteral("cannot read the run-length data"));
+        }
+        const std::uint8_t* data = file != nullptr ? runs.data() : p + pixelsAt;
+        const Result r = decodeRle(data, fileSize - pixelsAt, compression == kBiRle4, w, h, indices, detail);
         if (r != Result::Ok)
             return r;
         for (int y = 0; y < h; ++y) {
@@ -621,8 +619,16 @@ Result DecodeBmp(QByteArrayView file, RgbImage& out, QString* detail)
     }
 
     const std::size_t stride = ((static_cast<std::size_t>(w) * bits + 31) / 32) * 4;
-    if (size - pixelsAt < stride * static_cast<std::size_t>(h))
-        return corrupt(QStringLiteral("pixel data ends early: %1 of %2 bytes").arg(size - pixelsAt).arg(stride * h));
+    if (fileSize - pixelsAt < stride * static_cast<std::size_t>(h))
+        return corrupt(QStringLiteral("pixel data ends early: %1 of %2 bytes").arg(fileSize - pixelsAt).arg(stride * h));
+    std::vector<std::uint8_t> rowBuffer;  // one row read from the file
+    if (file != nullptr) {
+        try {
+            rowBuffer.resize(stride);
+        } catch (const std::bad_alloc&) {
+            return outOfMemory(detail);
+        }
+    }
     if (!haveMasks && bits == 16) {
         masks[0] = 0x7C00;
         masks[1] = 0x03E0;
@@ -634,7 +640,14 @@ Result DecodeBmp(QByteArrayView file, RgbImage& out, QString* detail)
     }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* in = p + pixelsAt + stride * static_cast<std::size_t>(topDown ? y : h - 1 - y);
+        const std::size_t rowAt = pixelsAt + stride * static_cast<std::size_t>(topDown ? y : h - 1 - y);
+        const std::uint8_t* in = file != nullptr ? rowBuffer.data() : p + rowAt;
+        if (file != nullptr) {
+            if (!readAt(file, rowAt, rowBuffer.data(), stride)) {
+                out = RgbImage{};
+                return corrupt(QStringLiteral("cannot read pixel row %1").arg(y));
+            }
+        }
         std::uint8_t* row = out.row(y);
         for (int x = 0; x < w; ++x) {
             Rgb c;
@@ -660,6 +673,13 @@ Result DecodeBmp(QByteArrayView file, RgbImage& out, QString* detail)
         }
     }
     return Result::Ok;
+}
+
+}  // namespace
+
+Result DecodeBmp(QByteArrayView file, RgbImage& out, QString* detail)
+{
+    return decodeBmp(file, static_cast<std::size_t>(file.size()), nullptr, out, detail);
 }
 
 namespace {
@@ -900,6 +920,70 @@ Result decodeGif(GifSource source, RgbImage& out, QString* detail)
 
 }  // namespace
 
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Opens a picture file for reading and checks its size against MaxInputFileBytes.
+Result openPicture(const QString& path, std::unique_ptr<std::FILE, FileCloser>& file, std::size_t& size,
+                   QString* detail)
+{
+    file.reset(std::fopen(QFile::encodeName(path).constData(), "rbe"));
+    if (!file) {
+        const int err = errno;
+        if (err == ENOENT) {
+            setDetail(detail, QStringLiteral("%1 does not exist").arg(path));
+            return Result::FileMissing;
+        }
+        setDetail(detail, QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(err))));
+        return Result::ReadFailed;
+    }
+    struct stat st {};
+    if (::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+        setDetail(detail, QStringLiteral("%1 does not exist").arg(path));
+        return Result::FileMissing;
+    }
+    if (st.st_size > MaxInputFileBytes) {
+        setDetail(detail, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(MaxInputFileBytes));
+        return Result::FileTooLarge;
+    }
+    size = static_cast<std::size_t>(st.st_size);
+    return Result::Ok;
+}
+
+// A BMP file: its headers and palette are read into memory, its pixel rows one at a time.
+Result decodeBmpFile(std::FILE* file, std::size_t fileSize, RgbImage& out, QString* detail)
+{
+    // Beyond this many bytes before the pixel rows the whole file is read as one block. Bytes.
+    constexpr std::size_t kMaxHead = 1024 * 1024;
+    std::uint8_t start[18] = {};
+    std::size_t head = fileSize;
+    if (fileSize >= sizeof start && readAt(file, 0, start, sizeof start)) {
+        // Everything the headers, the colour masks and the largest palette may take, and the pixel offset.
+        const std::size_t offBits = le32(start + 10);
+        const std::size_t headerSize = le32(start + 14);
+        head = std::min(fileSize, std::max(offBits, 14 + headerSize + 16 + 256 * 4));
+    }
+    const bool rowsFromFile = head <= kMaxHead;
+    if (!rowsFromFile)
+        head = fileSize;
+    QByteArray bytes;
+    try {
+        bytes.resize(static_cast<qsizetype>(head));
+    } catch (const std::bad_alloc&) {
+        return outOfMemory(detail);
+    }
+    if (!readAt(file, 0, reinterpret_cast<std::uint8_t*>(bytes.data()), head)) {
+        setDetail(detail, QStringLiteral("cannot read the file"));
+        return Result::ReadFailed;
+    }
+    return decodeBmp(bytes, fileSize, rowsFromFile ? file : nullptr, out, detail);
+}
+
+}  // namespace
+
 Result LoadPicture(const QString& path, RgbImage& out, QString* detail)
 {
     enum class Kind { None, Bmp, Jpeg, Png, Gif };
@@ -922,40 +1006,22 @@ Result LoadPicture(const QString& path, RgbImage& out, QString* detail)
         setDetail(detail, QStringLiteral("extension \"%1\" is not .bmp, .jpg, .png or .gif").arg(ext));
         return Result::UnsupportedExtension;
     }
-    if (kind == Kind::Bmp) {
-        // A BMP's pixel rows are read where they lie in the file's bytes.
-        QByteArray bytes;
-        if (const Result r = readWholeFile(path, bytes, detail); r != Result::Ok)
-            return r;
-        return DecodeBmp(bytes, out, detail);
-    }
-
-    // The compressed formats are decoded straight from the file, so that its bytes and the decoded
-    // picture are never held at once.
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> file(std::fopen(QFile::encodeName(path).constData(), "rbe"));
-    if (!file) {
-        setDetail(detail, QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-        return Result::ReadFailed;
-    }
-    struct stat st {};
-    if (::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
-        setDetail(detail, QStringLiteral("%1 does not exist").arg(path));
-        return Result::FileMissing;
-    }
-    if (st.st_size > MaxInputFileBytes) {
-        setDetail(detail, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(MaxInputFileBytes));
-        return Result::FileTooLarge;
-    }
+    // Every format is decoded straight from the file, so that its bytes and the decoded picture are never
+    // held at once.
+    std::unique_ptr<std::FILE, FileCloser> file;
+    std::size_t fileSize = 0;
+    if (const Result r = openPicture(path, file, fileSize, detail); r != Result::Ok)
+        return r;
     Result r = Result::Ok;
     switch (kind) {
+    case Kind::Bmp:
+        r = decodeBmpFile(file.get(), fileSize, out, detail);
+        break;
     case Kind::Png:
         r = decodePngFile(file.get(), out, detail);
         break;
     case Kind::Jpeg:
-        if (st.st_size == 0) {
+        if (fileSize == 0) {
             setDetail(detail, QStringLiteral("JPEG: empty file"));
             return Result::Corrupt;
         }
@@ -1096,11 +1162,16 @@ Result ConvertPicture(const QString& source, const QString& destination, float s
 
 Result ReadBmpSize(const QString& path, int& width, int& height, QString* detail)
 {
-    QByteArray bytes;
-    if (const Result r = readWholeFile(path, bytes, detail); r != Result::Ok)
+    if (!QFileInfo(path).isFile()) {
+        setDetail(detail, QStringLiteral("%1 does not exist").arg(path));
+        return Result::FileMissing;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file;
+    std::size_t fileSize = 0;
+    if (const Result r = openPicture(path, file, fileSize, detail); r != Result::Ok)
         return r;
     RgbImage image;
-    if (const Result r = DecodeBmp(bytes, image, detail); r != Result::Ok)
+    if (const Result r = decodeBmpFile(file.get(), fileSize, image, detail); r != Result::Ok)
         return r;
     width = image.width;
     height = image.height;

@@ -417,16 +417,23 @@ DocPtr current(const QString& path)
 // The lock that keeps read-change-write cycles on one file apart, between threads and between running
 // copies of the program: a lock inside the process, then the named lock of the file's path (a lock file
 // in the runtime folder, opened anew for each change so that it follows that folder). A lock file that
-// cannot be used leaves only the lock inside the process.
+// cannot be used leaves only the lock inside the process; a lock that another program holds for longer
+// than kLockWaitMs fails the change instead of hanging the caller.
 class FileWriteLock {
 public:
     explicit FileWriteLock(const QString& path)
         : inProcess_(mutex()), named_(QStringLiteral("ini:") + cacheKey(path))
     {
-        locked_ = named_.lock();
-        if (!locked_)
+        if (!named_.isValid()) {
             qCWarning(lcIni) << "ini file changed without the lock between processes:" << path
                              << named_.errorText();
+            usable_ = true;
+            return;
+        }
+        locked_ = named_.tryLock(kLockWaitMs);
+        usable_ = locked_;
+        if (!locked_)
+            qCWarning(lcIni) << "ini file is locked by another program, not changed:" << path << named_.errorText();
     }
     ~FileWriteLock()
     {
@@ -436,7 +443,12 @@ public:
     FileWriteLock(const FileWriteLock&) = delete;
     FileWriteLock& operator=(const FileWriteLock&) = delete;
 
+    // False when the change must not go ahead.
+    bool usable() const { return usable_; }
+
 private:
+    static constexpr int kLockWaitMs = 10000;  // milliseconds
+
     static std::mutex& mutex()
     {
         static std::mutex m;
@@ -446,6 +458,7 @@ private:
     std::lock_guard<std::mutex> inProcess_;
     NamedMutex named_;
     bool locked_ = false;
+    bool usable_ = false;
 };
 
 // `fileName` is already trimmed; the caller's name is trimmed the same way before comparing.
@@ -557,6 +570,8 @@ template <class F>
 bool changeFile(const QString& path, F&& edit)
 {
     FileWriteLock lock(path);
+    if (!lock.usable())
+        return false;
     const DocPtr before = current(path);
     if (!before->readable)
         return false;  // never rewrite a file we could not read: its content would be lost
@@ -570,6 +585,10 @@ bool changeFile(const QString& path, F&& edit)
         return result == Edit::Unchanged;
     reindex(*doc);
     const QByteArray out = serialise(*doc);
+    if (out.size() > kMaxIniFileSize) {
+        qCWarning(lcIni) << "ini file would grow beyond" << kMaxIniFileSize << "bytes, not changed:" << path;
+        return false;
+    }
 
     const QFileInfo info(path);
     if (!info.dir().exists() && !QDir().mkpath(info.absolutePath())) {

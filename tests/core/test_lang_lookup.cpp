@@ -2,6 +2,7 @@
 #include "test_lang_fixture.h"
 
 #include "core/lang_text_fields.h"
+#include "platform/ini_file.h"
 
 namespace
 {
@@ -91,6 +92,28 @@ TEST_F(LanguageLookup, ReadLanguageTextFollowsTheCurrentId)
     QString out = QStringLiteral("old");
     ReadLanguageText(base, QStringLiteral("9999"), QStringLiteral("missing"), out);
     EXPECT_TRUE(out.isEmpty());
+}
+
+TEST_F(LanguageLookup, TheLanguageFilesAreParsedOnceForAllTheirTexts)
+{
+    // The start-up looks up hundreds of texts: each file is parsed once, not once per text.
+    const quint64 before = platform::IniFile::parseCount();
+    TConstLangVInputs in = inputs();
+    in.Arguments = {QStringLiteral("-EN")};
+    for (int round = 0; round < 3; ++round) {
+        TConstLangV lang(in);
+        LoadCommonMessages();
+        EXPECT_EQ(ReadLanguageText(LangIniFileName, QStringLiteral("Global"), QStringLiteral("_Version")),
+                  QStringLiteral("V9"));
+        EXPECT_EQ(ReadLanguageText(LangIniFileName, CurLanguageId, QStringLiteral("_MSG_Title_Error")),
+                  QStringLiteral("Error"));
+    }
+    EXPECT_LE(platform::IniFile::parseCount() - before, 2u);  // the base file and the English one
+
+    // A language file changed on disk is read again.
+    writeFile(QStringLiteral("UtilityLanguage_1033.ini"), "[1033]\r\n_MSG_Title_Error=Changed\r\n");
+    EXPECT_EQ(ReadLanguageText(LangIniFileName, CurLanguageId, QStringLiteral("_MSG_Title_Error")),
+              QStringLiteral("Changed"));
 }
 
 TEST_F(LanguageLookup, MissingLanguageFileGivesEmptyTexts)
