@@ -56,10 +56,14 @@ struct Figure {
 
 void runEventsWhile(const std::function<bool()>& busy)
 {
+    // A short tick wakes the loop to look again; between ticks it sleeps in the event loop, so the bench
+    // itself takes no processor time from the action it measures.
+    QTimer tick;
+    tick.start(2);
     QElapsedTimer t;
     t.start();
     while (busy() && t.elapsed() < kActionLimitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void installWindowHooks()
@@ -82,21 +86,25 @@ public:
         const QDir resources(sourceDir + QStringLiteral("/resources"));
         for (const QString& name : resources.entryList({QStringLiteral("*.ini")}, QDir::Files))
             QFile::copy(resources.filePath(name), folders_.exe + name);
-        // First run: the user picks the model and its network port, as the README's quick start says.
+        // A first run leaves the options file; then the choice the user made in the window is put there: the
+        // model last selected and its network port on the simulator, as the README's quick start does.
         installWindowHooks();
         core::RunStartUp({QStringLiteral("-EN")});
+        QString file;
+        QString section;
+        QString key;
         if (ZumoVar != nullptr) {
-            platform::IniFile ini(ZumoVar->SysPmFile);
-            const QString section = QStringLiteral("SysPm_LastPrtPort");
-            (void)ini.writeString(section, model + QStringLiteral("_LastPrt"), model);
-            (void)ini.writeString(section, model + QStringLiteral("_LastPortTypeId"), QStringLiteral("4"));
-            (void)ini.writeString(section, model + QStringLiteral("_LastPrtPort"), port);
-        }
-        if (!frmSetTool.isNull()) {
-            frmSetTool->SelectPrtModel(model);
-            runEventsWhile([] { return !frmSetTool.isNull() && frmSetTool->StartUpTimer && frmSetTool->StartUpTimer->isActive(); });
+            file = ZumoVar->SysPmFile;
+            section = ZumoVar->SysPmSection;
+            key = ZumoVar->LastSelPrtNameKey;
         }
         (void)core::RunShutDown();
+        platform::IniFile ini(file);
+        const QString ports = QStringLiteral("SysPm_LastPrtPort");
+        (void)ini.writeString(section, key, model);
+        (void)ini.writeString(ports, model + QStringLiteral("_LastPrt"), model);
+        (void)ini.writeString(ports, model + QStringLiteral("_LastPortTypeId"), QStringLiteral("4"));
+        (void)ini.writeString(ports, model + QStringLiteral("_LastPrtPort"), port);
     }
 
     bool valid() const { return folders_.valid(); }
@@ -111,6 +119,10 @@ public:
         t.start();
         core::RunStartUp({QStringLiteral("-EN")});
         f.ok = !frmSetTool.isNull() && frmSetTool->selectedModelText() == model_;
+        if (!f.ok)
+            std::fprintf(stderr, "selected model: %s, expected %s\n",
+                         frmSetTool.isNull() ? "(no window)" : qPrintable(frmSetTool->selectedModelText()),
+                         qPrintable(model_));
         runEventsWhile([] { return !frmSetTool.isNull() && frmSetTool->StartUpTimer && frmSetTool->StartUpTimer->isActive(); });
         f.elapsedMs = t.elapsed();
         f.floorMs = g_waitedMs.load() + kDeferredStartMs;
@@ -218,7 +230,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv(printer_link::LoopbackOnlyVariable, "1");  // the simulator only: nothing beyond this machine
+    qputenv("PU_LINK_LOOPBACK_ONLY", "1");  // the simulator only: nothing beyond this machine
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     int runs = 3;
@@ -233,7 +245,12 @@ int main(int argc, char** argv)
             sourceDir = args[i + 1];
     }
     core::setWaitScale(1.0);
-    core::setWaitRecorder([](std::uint32_t ms) { g_waitedMs += ms; });
+    const bool traceWaits = qEnvironmentVariableIsSet("PU_BENCH_TRACE_WAITS");
+    core::setWaitRecorder([traceWaits](std::uint32_t ms) {
+        g_waitedMs += ms;
+        if (traceWaits)
+            qInfo("wait %u ms", ms);
+    });
     core::RecordingDialogService boxes;  // a box never stops the run
     core::setDialogService(&boxes);
 
