@@ -139,6 +139,9 @@ public:
     void btnPortSetClick();
     // btnPortSet's tooltip while USB is chosen: the USB printer found, or the group to join.
     void ShowUsbPortHint();
+    // Read-only edits of the window look read-only (the window's background instead of the edit base), so
+    // that nobody tries to type into them; runs again after pages were adapted or built.
+    void ApplyReadOnlyLook();
 
     // ---- Units, key filters and read/write flags (frm_SetTool_units.cpp) ----
     // Binds the key filters and exit clamps to every listed edit the window has; edits already bound are

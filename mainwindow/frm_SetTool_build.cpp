@@ -306,19 +306,17 @@ QWidget* TfrmSetTool::BuildPrinterPanel()
     f->addWidget(label(info, "lblVersion"), 0, 0);
     f->addWidget(readOnlyEdit(info, "txtVersion"), 0, 1, 1, 2);
     f->addWidget(label(info, "lblNO"), 1, 0);
-    auto* serialRow = new QHBoxLayout;
-    serialRow->setSpacing(kGap);
-    serialRow->addWidget(edit(info, "txtNO"), 1);
-    serialRow->addWidget(button(info, "Button11")); // factory mode only
-    f->addLayout(serialRow, 1, 1, 1, 2);
-    f->addWidget(label(info, "lblCutTimes"), 2, 0);
-    f->addWidget(readOnlyEdit(info, "txtCutTimes1"), 2, 1, 1, 2);
-    f->addWidget(label(info, "lblMileage"), 3, 0);
-    f->addWidget(readOnlyEdit(info, "txtMileage1"), 3, 1);
+    f->addWidget(edit(info, "txtNO"), 1, 1, 1, 2);
+    // Factory mode only: under the serial number, so that the narrow panel keeps the edit its width.
+    f->addWidget(button(info, "Button11"), 2, 2);
+    f->addWidget(label(info, "lblCutTimes"), 3, 0);
+    f->addWidget(readOnlyEdit(info, "txtCutTimes1"), 3, 1, 1, 2);
+    f->addWidget(label(info, "lblMileage"), 4, 0);
+    f->addWidget(readOnlyEdit(info, "txtMileage1"), 4, 1);
     auto* metres = label(info, "lblMileageUnit");
     metres->setText(QStringLiteral("m"));
-    f->addWidget(metres, 3, 2);
-    f->addWidget(button(info, "btnGetPrinterInfo"), 4, 1, 1, 2);
+    f->addWidget(metres, 4, 2);
+    f->addWidget(button(info, "btnGetPrinterInfo"), 5, 1, 1, 2);
     f->setColumnStretch(1, 1);
     v->addWidget(info);
 

@@ -48,8 +48,8 @@ inline constexpr const char* kCaptionsByName[] = {
     "lblSpeed",         "lblSub",             "lblTestTextF",      "lblVersion",       "lblWDHCP",
     "lblWName",         "lblWNameLen",        "lblWPWDLen",        "lblZControlPrefix", "lblZDelimiterChar",
     "lblZFormatPrefix", "lblZHeadClose",      "lblZLabelTop",      "lblZLeftPosition", "lblZMediaPowerUp",
-    "lblZPrintMode",    "lblZPrintWidth",     "lblZTearOff",       "mitemRwFlagSelAllToN", "mitemRwFlagSelAllToY",
-    "pnlReading",       "rdoInch",            "rdoMM",
+    "lblZPrintMode",    "lblZPrintWidth",     "lblZTearOff",       "mitemFactory",     "mitemRwFlagSelAllToN",
+    "mitemRwFlagSelAllToY", "mitemTest",      "pnlReading",        "rdoInch",          "rdoMM",
 };
 
 // ---- Controls whose caption comes from another key.

@@ -501,6 +501,7 @@ bool TfrmSetTool::SecondRowShown() const
 
 void TfrmSetTool::LayoutForLanguage()
 {
+    ApplyReadOnlyLook();
     const SecondRowWidths* widths = SecondRowWidthsOf(CurLanguageId);
     const bool secondRow = widths != nullptr && ZumoVar != nullptr && ZumoVar->LayoutStyle == 1;
     if (auto* first = control(QStringLiteral("tlbUtility")))
@@ -535,7 +536,9 @@ void TfrmSetTool::LayoutForLanguage()
         }
         WindowCentred = true;
     } else {
-        resize(size().expandedTo(hint));
+        // Later applications keep the window's size unless its content no longer fits: a model whose
+        // pages offer more rows must not make the window jump taller at every read.
+        resize(size().expandedTo(minimumSizeHint()));
     }
 }
 

@@ -7,7 +7,11 @@
 #include "tools/port_devices.h"
 #include "tools/port_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 
 void TfrmSetTool::btnPortSetClick()
@@ -55,4 +59,31 @@ void TfrmSetTool::ShowUsbPortHint()
                                .arg(found.first().path, found.first().group));
     else
         button->setToolTip(found.first().path);
+}
+
+void TfrmSetTool::ApplyReadOnlyLook()
+{
+    const auto dress = [](QWidget* w, bool readOnly) {
+        // Only the base colour changes; an edit made editable again takes the style's own palette back.
+        const char* marker = "readOnlyLook";
+        if (readOnly) {
+            QPalette p = w->palette();
+            p.setBrush(QPalette::Base, p.brush(QPalette::Window));
+            w->setPalette(p);
+            w->setProperty(marker, true);
+        } else if (w->property(marker).toBool()) {
+            QPalette p = w->palette();
+            p.setBrush(QPalette::Base, QApplication::palette(w).brush(QPalette::Base));
+            w->setPalette(p);
+            w->setProperty(marker, false);
+        }
+    };
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (qobject_cast<QComboBox*>(e->parentWidget()) == nullptr) // a combo's own edit
+            dress(e, e->isReadOnly());
+    }
+    for (QTextEdit* e : findChildren<QTextEdit*>())
+        dress(e, e->isReadOnly());
+    for (QPlainTextEdit* e : findChildren<QPlainTextEdit*>())
+        dress(e, e->isReadOnly());
 }

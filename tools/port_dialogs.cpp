@@ -210,9 +210,13 @@ bool TfrmNetSet::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        // Keys without text (arrows, Tab, Home) move the cursor or the focus and pass; typed characters
-        // pass only when CheckImportNumber lets them.
-        if (!text.isEmpty() && !NetEditKeyAccepted(text.at(0)))
+        // Typed characters pass only when CheckImportNumber lets them. Keys that type nothing printable
+        // (Tab, arrows, Escape, Return) move the focus or act on the dialog, and shortcuts (Ctrl+A, Ctrl+V)
+        // act on the edit; pasted text is held to digits by the edit's validator.
+        const bool shortcut =
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+        const bool typesText = !text.isEmpty() && text.at(0).isPrint();
+        if (!shortcut && typesText && !NetEditKeyAccepted(text.at(0)))
             return true;
     }
     return QDialog::eventFilter(watched, event);

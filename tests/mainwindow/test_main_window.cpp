@@ -11,6 +11,7 @@
 #include "printer/mdlDevPrt.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QDialog>
 #include <QApplication>
 #include <QLineEdit>
@@ -302,6 +303,53 @@ TEST_F(MainWindowTest, PortSettingsButtonShowsTheNetworkDialogAndTheModelKeepsIt
     EXPECT_EQ(ZumoVar->ReadSysPmValue(QStringLiteral("SysPm_LastPrtPort"), display + QStringLiteral("_LastPrtPort")), port);
     EXPECT_EQ(ZumoVar->ReadSysPmValue(QStringLiteral("SysPm_LastPrtPort"), display + QStringLiteral("_LastPortTypeId")),
               QStringLiteral("4"));
+}
+
+TEST_F(MainWindowTest, InFactoryModeTheSerialNumberKeepsItsWidthBesideItsButton)
+{
+    start({QStringLiteral("-Factory")});
+    window->layout()->activate();
+    auto* serial = ctl<QLineEdit>("txtNO");
+    auto* set = ctl<QPushButton>("Button11");
+    ASSERT_TRUE(set->isVisible()) << "factory mode shows the button";
+    EXPECT_GE(serial->width(), ctl<QLineEdit>("txtVersion")->width() - 2) << "the edit is squeezed by its button";
+    EXPECT_GE(serial->width(), 100);
+}
+
+TEST_F(MainWindowTest, ReadOnlyFieldsLookReadOnlyAndEditableOnesDoNot)
+{
+    start();
+    for (const char* name : {"txtVersion", "txtCutTimes1", "edtPFwCurrVer"}) {
+        auto* e = ctl<QLineEdit>(name);
+        ASSERT_NE(e, nullptr) << name;
+        ASSERT_TRUE(e->isReadOnly()) << name;
+        EXPECT_EQ(e->palette().color(QPalette::Base), e->palette().color(QPalette::Window)) << name;
+    }
+    auto* density = ctl<QLineEdit>("txtDensity");
+    ASSERT_FALSE(density->isReadOnly());
+    EXPECT_NE(density->palette().color(QPalette::Base), density->palette().color(QPalette::Window));
+}
+
+TEST_F(MainWindowTest, EverySubmenuOfTheMoreMenuHasACaptionInBothLanguages)
+{
+    start();
+    auto* more = window->findChild<QMenu*>(QStringLiteral("PMenuMore"));
+    ASSERT_NE(more, nullptr);
+    const auto emptyCaptions = [more] {
+        QStringList out;
+        for (QAction* a : more->actions()) {
+            if (a->menu() != nullptr && a->text().isEmpty())
+                out << a->objectName();
+        }
+        return out;
+    };
+    EXPECT_TRUE(emptyCaptions().isEmpty()) << emptyCaptions().join(u',').toStdString();
+    EXPECT_EQ(window->findChild<QMenu*>(QStringLiteral("mitemTest"))->menuAction()->text(),
+              lang(QStringLiteral("1033"), "mitemTest"));
+    choose(ctl<QComboBox>("cbbLanguageList"), int(window->LanguageIds.indexOf(QStringLiteral("2052"))));
+    EXPECT_TRUE(emptyCaptions().isEmpty()) << emptyCaptions().join(u',').toStdString();
+    EXPECT_EQ(window->findChild<QMenu*>(QStringLiteral("mitemTest"))->menuAction()->text(),
+              lang(QStringLiteral("2052"), "mitemTest"));
 }
 
 TEST_F(MainWindowTest, ChoosingTheCurrentLanguageDoesNothing)

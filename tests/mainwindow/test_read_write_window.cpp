@@ -7,6 +7,7 @@
 #include "sim_keys.h"
 #include "sim_startup.h"
 
+#include <QLayout>
 #include <QCheckBox>
 #include <QProgressBar>
 #include <ostream>
@@ -207,6 +208,24 @@ TEST_F(ReadWriteWindowTest, ClosingTheWindowDuringAReadStopsAndJoinsTheReadingTh
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(ctl("pnlReading")->isHidden());
     EXPECT_TRUE(boxesOf(core::BoxKind::Error).isEmpty()); // a stopped read reports nothing
+}
+
+} // namespace
+
+namespace
+{
+
+// ---- Layout that stays put ----
+
+TEST_F(ReadWriteWindowTest, TheWindowKeepsItsHeightWhenAReadAppliesTheModelAgain)
+{
+    connectTo("qR5Y", 1);
+    window->layout()->activate();
+    const int height = window->height();
+    readAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->height(), height) << "the window jumped at the read";
+    ASSERT_GE(window->height(), window->minimumSizeHint().height()) << "the content still fits";
 }
 
 } // namespace

@@ -116,9 +116,16 @@ TEST_F(PortDialogsTest, NetworkEditsTakeDigitsOnlyAndTheSimulatorAddressIsTyped)
     const char* typed[] = {"1a2.7", "0-", "0 ", "x1"};
     for (int i = 0; i < 4; ++i) {
         auto* e = child<QLineEdit>(frmNetSet, names[i]);
-        e->clear();
+        // Select all, then type over it: the shortcut acts on the edit, the letters are dropped.
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(e, QLatin1String(typed[i]));
     }
+    // Tab goes on to the next edit, as in every dialog.
+    auto* first = child<QLineEdit>(frmNetSet, "txtIP1");
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_FALSE(first->hasFocus());
+    EXPECT_TRUE(child<QLineEdit>(frmNetSet, "txtIP2")->hasFocus());
     auto* port = child<QLineEdit>(frmNetSet, "edtSubnetMask");
     port->setText(QStringLiteral(" 9100 ")); // as a paste would leave it before the trim
     EXPECT_EQ(frmNetSet->fields().a, QStringLiteral("127"));
