@@ -102,6 +102,12 @@ void adaptPrintSpeeds(TfrmSetTool& w, const PageAdaptation&)
     w.FillPrintSpeedList();
 }
 
+// 29. The OTA frame of the firmware group.
+void adaptFirmwareFrame(TfrmSetTool& w, const PageAdaptation&)
+{
+    w.ApplyFirmwareFrame();
+}
+
 // 35. The basic settings page itself.
 void adaptBasicTab(TfrmSetTool& w, const PageAdaptation& a)
 {
@@ -150,7 +156,7 @@ constexpr AdaptStep kAdaptSteps[] = {
     {.number = 7, .apply = adaptBuzzerVolume},   {.number = 12, .apply = adaptHeatAdj},
     {.number = 13, .apply = adaptReprintAfterError}, {.number = 16, .apply = adaptRibbon},
     {.number = 18, .apply = adaptSettingLists},  {.number = 24, .apply = adaptPrintSpeeds},
-    {.number = 27, .apply = adaptFontStorage},   {.number = 35, .apply = adaptBasicTab},      {.number = 38, .apply = adaptTearOff},
+    {.number = 27, .apply = adaptFontStorage},   {.number = 29, .apply = adaptFirmwareFrame}, {.number = 35, .apply = adaptBasicTab},      {.number = 38, .apply = adaptTearOff},
     {.number = 43, .apply = adaptPaperActions},
 };
 

@@ -147,6 +147,7 @@ void TfrmSetTool::ConnectControls()
     }
     // Files and fonts pages: downloads and the files stored on the printer.
     ConnectDownloadPages();
+    ConnectFirmwareControls();
 }
 
 bool TfrmSetTool::eventFilter(QObject* watched, QEvent* event)
