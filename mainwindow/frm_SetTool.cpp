@@ -501,8 +501,9 @@ void TfrmSetTool::StopWorkers()
     // The settings reader is stopped and joined; a running download sends nothing more.
     StopReading();
     CancelRunningDownload();
-    // The font-library, OTA and firmware workers stop cooperatively and are joined here once their
-    // frames exist; none of them runs before.
+    // The firmware, DFU and OTA workers stop cooperatively and are joined; the font-library worker
+    // once its frame exists.
+    StopFirmwareWorkers();
 }
 
 QString TfrmSetTool::FreeFormObjects()

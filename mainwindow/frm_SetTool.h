@@ -7,8 +7,8 @@
 #include "mainwindow/window_values.h"
 #include "tools/tool_host.h"
 #include "transfer/file_download.h"
+#include "transfer/firmware_worker.h"
 #include "transfer/stored_fonts.h"
-#include "tools/tool_host.h"
 
 #include <QHash>
 #include <QList>
@@ -33,6 +33,11 @@ class QTimer;
 class QToolButton;
 class QStackedWidget;
 class TDevData;
+class TfraDownFirmware;
+namespace firmware {
+struct FirmwareUpdateCounters;
+struct FirmwareUpdateResult;
+}
 class TInstallThread;
 class TRawCommandPage;
 struct BasicPageValues;
@@ -280,6 +285,22 @@ public:
     void AdaptRfidTestPage();
     QPointer<TRawCommandPage> RawCommandPage;
     std::unique_ptr<ToolHost> ServiceToolHost;
+    // ---- Firmware update, DFU, the OTA frame and the environment variables (frm_SetTool_firmware.cpp).
+    // Every firmware transfer locks the window; a stop shows the stopping state until its thread has
+    // ended, and every thread is joined before a new start and before the window closes. ----
+    void btnSFClick();
+    void btnDownloadClick();
+    void StartDfuType1();
+    void StopDFUType1Thread();
+    // Stops and joins the main firmware sender, the DFU worker and the OTA frame's worker.
+    void StopFirmwareWorkers();
+    bool FirmwareTransferRunning() const;
+    void btnEnvVarClick();
+    // The 65,536-byte image of "env.txt" and the value; false with errorText (shown when `show`).
+    bool BuildEnvVarImage(const QString& value, QByteArray& image, QString& errorText, bool show);
+    // Step 29 of the page adaptation: the OTA frame for models with "FTNNo_DownloadDFU_Ota".
+    void ApplyFirmwareFrame();
+    TfraDownFirmware* FirmwareFrame() const;
 
     // ---- SetToolView: what the model application and the start-up connection reach ----
     QString selectedModelText() const override;
@@ -479,6 +500,20 @@ private:
     TUlkIFaceList longActionLocks_;
     TUlkIFaceList fontLibLocks_; // the font-library frame's own lock list until the frame exists
     QStringList freedSteps_;
+    // Firmware transfers (frm_SetTool_firmware.cpp).
+    void ConnectFirmwareControls();
+    void FirmwareUpdateFinished();
+    void DfuType1Finished();
+    void ShowFirmwareProgress();
+    std::unique_ptr<firmware::FirmwareThread> dfuThread_;      // the sender of the main firmware update
+    std::unique_ptr<firmware::FirmwareThread> dfuType1Thread_; // the DFU worker
+    std::shared_ptr<firmware::FirmwareUpdateCounters> dfuCounters_;
+    std::shared_ptr<firmware::FirmwareUpdateResult> dfuResult_;
+    std::optional<DownTransferClaim> dfuClaim_;
+    QPointer<QTimer> dfuInfoTimer_;  // polls the sender's counters every 50 ms
+    int dfuBlockKB_ = 0;
+    QString dfuPrinterFileName_;     // DownPrinterFileName: the chosen file's name
+    bool firmwareStopping_ = false;
 
     QStackedWidget* pages_ = nullptr;
     QList<QToolButton*> toolButtons_;      // first row, in order

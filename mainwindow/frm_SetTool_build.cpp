@@ -1,6 +1,7 @@
 // Widget tree of the main window: tool bars, printer panel, pages, settings tabs, menus and panels.
 #include "mainwindow/frm_SetTool.h"
 #include "tools/raw_command_page.h"
+#include "mainwindow/FrameDownFirmwareOta.h"
 
 #include <QAction>
 #include <QApplication>
@@ -566,12 +567,17 @@ QWidget* TfrmSetTool::BuildDfuPage()
     // Firmware update.
     auto* dfu = group(p, "grpDownDFU");
     auto* dv = new QVBoxLayout(dfu);
-    auto* firmware = make<QFrame>(dfu, "FraDownFirmware");
+    auto* firmware = new TfraDownFirmware(dfu);
     firmware->hide();
     FraDownFirmware = firmware;
     dv->addWidget(firmware);
     auto* dh = new QHBoxLayout;
-    dh->addWidget(label(dfu, "lblSelectFile"), 1);
+    dh->addWidget(label(dfu, "lblSelectFile"));
+    dh->addWidget(readOnlyEdit(dfu, "txtFileName"), 1);
+    auto* chooseFirmware = button(dfu, "btnSF");
+    chooseFirmware->setText(QStringLiteral("..."));
+    chooseFirmware->setFixedWidth(32);
+    dh->addWidget(chooseFirmware);
     dh->addWidget(button(dfu, "btnDownload"));
     dv->addLayout(dh);
     dv->addWidget(progress(dfu, "proDFU"));

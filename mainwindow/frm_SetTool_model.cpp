@@ -102,6 +102,12 @@ void adaptPrintSpeeds(TfrmSetTool& w, const PageAdaptation&)
     w.FillPrintSpeedList();
 }
 
+// 29. The OTA frame of the firmware group.
+void adaptFirmwareFrame(TfrmSetTool& w, const PageAdaptation&)
+{
+    w.ApplyFirmwareFrame();
+}
+
 // 35. The basic settings page itself.
 void adaptBasicTab(TfrmSetTool& w, const PageAdaptation& a)
 {
@@ -163,7 +169,8 @@ constexpr AdaptStep kAdaptSteps[] = {
     {.number = 13, .apply = adaptReprintAfterError}, {.number = 14, .apply = adaptTestButtons},
     {.number = 16, .apply = adaptRibbon},
     {.number = 18, .apply = adaptSettingLists},  {.number = 24, .apply = adaptPrintSpeeds},
-    {.number = 27, .apply = adaptFontStorage},   {.number = 35, .apply = adaptBasicTab},      {.number = 38, .apply = adaptTearOff},
+    {.number = 27, .apply = adaptFontStorage},   {.number = 29, .apply = adaptFirmwareFrame},
+    {.number = 35, .apply = adaptBasicTab},      {.number = 38, .apply = adaptTearOff},
     {.number = 40, .apply = adaptRfidTestPage},
     {.number = 43, .apply = adaptPaperActions},
 };

@@ -141,6 +141,7 @@ void TfrmSetTool::ConnectControls()
     ConnectDownloadPages();
     // Service dialogs: clock, Bluetooth, identity, system parameters, About.
     ConnectServiceDialogs();
+    ConnectFirmwareControls();
 }
 
 bool TfrmSetTool::eventFilter(QObject* watched, QEvent* event)

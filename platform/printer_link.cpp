@@ -858,12 +858,15 @@ int DrainOutput(PrinterHandle handle, int maxMs) {
   if (obj->port.fd < 0) return NotOpen;
   if (obj->port.deadResult != Ok) return obj->port.deadResult;
   if (obj->port.kind != PortKind::Serial && obj->port.kind != PortKind::Network) return Ok;
-  // Bytes still queued for the line (serial) or not yet taken by the peer (TCP), polled so that a
-  // stalled line cannot hold the caller beyond maxMs.
+  // Bytes still queued for the line (serial) or not yet sent to the printer (TCP: the unsent part of
+  // the send queue; waiting for acknowledgements would add the peer's delayed-ACK time), polled so
+  // that a stalled line cannot hold the caller beyond maxMs.
   const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(maxMs, 0));
+  constexpr unsigned long kUnsentQueue = 0x894B;  // SIOCOUTQNSD (linux/sockios.h)
+  const unsigned long request = obj->port.kind == PortKind::Network ? kUnsentQueue : TIOCOUTQ;
   for (;;) {
     int queued = 0;
-    if (::ioctl(obj->port.fd, TIOCOUTQ, &queued) != 0) return WriteFailed;
+    if (::ioctl(obj->port.fd, request, &queued) != 0) return WriteFailed;
     if (queued <= 0) break;
     if (peerHasClosed(obj->port)) return PeerClosed;
     if (Clock::now() >= deadline) return WriteTimeout;

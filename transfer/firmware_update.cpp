@@ -46,10 +46,16 @@ FirmwareUpdateResult RunFirmwareUpdate(const FirmwareUpdatePlan& plan, const Fir
         for (int i = 0; i < RawHandshakeReads && reply.isEmpty(); ++i) {
             if (!WaitUnlessStopped(RawHandshakePauseMs, stop))
                 return fail(QString());
+            // Up to 5 bytes: the first two as they come, the rest only as far as they have arrived, so
+            // that a short answer ("OK" CR LF) is not waited on for a fifth byte.
             char buffer[5] = {};
             int count = 0;
-            if (EscReadData(buffer, 5, count) == 0 && count > 0)
+            if (EscReadData(buffer, 2, count) == 0 && count > 0) {
+                int more = 0;
+                if (EscReadPending(buffer + count, 5 - count, more) == 0)
+                    count += std::max(more, 0);
                 reply = QByteArray(buffer, std::min(count, 5));
+            }
         }
         if (reply.isEmpty())
             return fail(texts.MsgPNR + QStringLiteral("(ERRNO:01)"));

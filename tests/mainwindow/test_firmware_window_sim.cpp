@@ -1,0 +1,312 @@
+// The main window's firmware group, OTA frame and environment variables against the printer simulator: whole images, the lock, stop and close.
+#include "main_window_fixture.h"
+
+#include "printer_sim.h"
+#include "sim_firmware.h"
+
+#include "core/checksums.h"
+#include "core/text_provider.h"
+#include "mainwindow/FrameDownFirmwareOta.h"
+#include "mainwindow/file_choice.h"
+#include "mainwindow/mdlMainTexts.h"
+#include "printer/PrinterCMD.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlZumoFuncFTN.h"
+#include "printer/mdlZumoVar.h"
+#include "transfer/firmware_formats.h"
+#include "transfer/transfer_state.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+class FirmwareWindowSim : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        SetOpenFileChooser({});
+        if (window != nullptr) {
+            window->StopFirmwareWorkers();
+            ClosePortQuiet();
+        }
+        if (printer)
+            printer->stop();
+        MainWindowTest::TearDown();
+        ResetDownTransferState();
+    }
+
+    void startWith(const QString& model, int generation)
+    {
+        start();
+        ASSERT_NE(window, nullptr);
+        if (window->StartUpTimer)
+            window->StartUpTimer->stop();
+        printer = std::make_unique<sim::PrinterSimulator>(model, generation);
+        ASSERT_TRUE(printer->start(0));
+        ClosePortQuiet();
+        PortSetting = printer->portString();
+        ZumoVar->DevPrt->PortName = PortSetting;
+        ZumoVar->SetCurPrtName(model);
+        SetFtnCurrentModel(model);
+        ProtocolGeneration = generation;
+        boxes.clear();
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = data + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        return path;
+    }
+    static QByteArray sample(qsizetype size)
+    {
+        QByteArray b(size, '\0');
+        for (qsizetype i = 0; i < size; ++i)
+            b[i] = static_cast<char>((i * 73 + 5) & 0xFF);
+        return b;
+    }
+    void choose(const QString& path)
+    {
+        SetOpenFileChooser([path](QWidget*, const QString&) { return path; });
+        ctl<QPushButton>("btnSF")->click();
+    }
+    bool waitIdle(int timeoutMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (window->FirmwareTransferRunning()) {
+            if (t.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QCoreApplication::processEvents();
+        return true;
+    }
+    template <typename T = QWidget> T* ctl(const char* name) { return window->control<T>(QLatin1String(name)); }
+    std::optional<sim::ReceivedImage> lastImage()
+    {
+        std::optional<sim::ReceivedImage> out;
+        printer->withFirmware([&](sim::FirmwareReceiver& r) { out = r.lastImage(); });
+        return out;
+    }
+    bool boxHas(const QString& text) const
+    {
+        for (const auto& b : boxes.boxes())
+            if (b.text.contains(text))
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<sim::PrinterSimulator> printer;
+};
+
+TEST_F(FirmwareWindowSim, UpdatesAV10PrinterAndLocksTheWindowMeanwhile)
+{
+    startWith(QStringLiteral("qM5C"), 2);
+    const QByteArray file = sample(100 * 1024 + 3);
+    const QString path = writeFile(QStringLiteral("fw.img"), file);
+    auto* button = ctl<QPushButton>("btnDownload");
+    EXPECT_FALSE(button->isEnabled());
+    choose(path);
+    EXPECT_EQ(ctl<QLineEdit>("txtFileName")->text(), path);
+    ASSERT_TRUE(button->isEnabled());
+    bool lockedMeanwhile = false;
+    printer->setObserver([&](const sim::LoggedUnit& u) {
+        if (u.unit.verb == "fw_data")
+            lockedMeanwhile = true;  // checked below, on the UI thread
+    });
+    button->click();
+    ASSERT_TRUE(window->FirmwareTransferRunning());
+    EXPECT_EQ(button->text(), MainTexts.MsgCCText);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_FALSE(ctl("grpDownloadEnvVar")->isEnabled());
+    EXPECT_FALSE(ctl("btnSF")->isEnabled());
+    EXPECT_TRUE(window->IsLongActionRunning());
+    ASSERT_TRUE(waitIdle());
+    printer->setObserver({});
+    EXPECT_TRUE(lockedMeanwhile);
+    EXPECT_EQ(button->text(), MainTexts.MsgDFUText);
+    EXPECT_TRUE(ctl("grpDownloadEnvVar")->isEnabled());
+    EXPECT_FALSE(window->IsLongActionRunning());
+    EXPECT_TRUE(boxHas(MainTexts.MsgUSText + QStringLiteral("\r\n") + MainTexts.MsgARPText));
+    ASSERT_TRUE(printer->waitIdle(5000));
+    const auto image = lastImage();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->name, QByteArray("fw.img"));
+    EXPECT_TRUE(image->data == file) << "the received image differs from the file";
+    EXPECT_TRUE(image->endMarkSeen);
+    EXPECT_FALSE(DownTransferRunning());
+}
+
+TEST_F(FirmwareWindowSim, AV20StopShowsTheStoppingStateAndSendsNothingMore)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    printer->setWord("pack_length", QByteArray("\x00\x04\x00\x00", 4));  // 1024 bytes per packet
+    sim::FirmwareFaults slow;
+    slow.readPauseMs = 5;
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = slow; });
+    choose(writeFile(QStringLiteral("fw.img"), sample(400 * 1024)));
+    auto* button = ctl<QPushButton>("btnDownload");
+    button->click();
+    ASSERT_TRUE(window->FirmwareTransferRunning());
+    // Let a few packets go, then stop.
+    QElapsedTimer t;
+    t.start();
+    while (lastImage().value_or(sim::ReceivedImage{}).packetsAccepted < 3 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    button->click();
+    EXPECT_EQ(button->text(), core::langText(QStringLiteral("Lang_FwStopping")));
+    EXPECT_FALSE(button->isEnabled());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(button->text(), MainTexts.MsgDFUText);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(ctl<QLabel>("lblProgressInfo")->text().endsWith(MainTexts.MsgRPText));
+    EXPECT_FALSE(boxHas(MainTexts.MsgUSText));
+    ASSERT_TRUE(printer->waitIdle(5000));
+    const int accepted = lastImage()->packetsAccepted;
+    EXPECT_LT(accepted, 400);
+    EXPECT_FALSE(lastImage()->endMarkSeen);
+    // The port is usable again: a second update runs to the end.
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = {}; });
+    boxes.clear();
+    button->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(boxHas(MainTexts.MsgUSText));
+    EXPECT_TRUE(lastImage()->complete);
+}
+
+TEST_F(FirmwareWindowSim, ClosingTheWindowJoinsARunningUpdate)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    printer->setWord("pack_length", QByteArray("\x00\x04\x00\x00", 4));
+    sim::FirmwareFaults slow;
+    slow.readPauseMs = 5;
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = slow; });
+    choose(writeFile(QStringLiteral("fw.img"), sample(400 * 1024)));
+    ctl<QPushButton>("btnDownload")->click();
+    ASSERT_TRUE(window->FirmwareTransferRunning());
+    window->StopWorkers();
+    EXPECT_FALSE(window->FirmwareTransferRunning());
+    EXPECT_FALSE(DownTransferRunning());
+}
+
+TEST_F(FirmwareWindowSim, AnEmptyFileIsRefusedWithAMessage)
+{
+    startWith(QStringLiteral("qM5C"), 2);
+    choose(writeFile(QStringLiteral("empty.img"), QByteArray()));
+    ctl<QPushButton>("btnDownload")->click();
+    EXPECT_FALSE(window->FirmwareTransferRunning());
+    EXPECT_TRUE(boxHas(core::langText(QStringLiteral("Lang_FwFileEmpty"))));
+    EXPECT_TRUE(printer->log().isEmpty());
+}
+
+TEST_F(FirmwareWindowSim, TheType1ModelsTakeTheDfuProcedure)
+{
+    startWith(QStringLiteral("qR5Y"), 1);
+    QByteArray body = sample(5000);
+    firmware::DfuHead head;
+    head.crc = StdCrc32(0, body);
+    head.length = static_cast<std::uint32_t>(body.size());
+    head.type = 1;
+    const QByteArray file = head.bytes() + body;
+    choose(writeFile(QStringLiteral("fw.img"), file));
+    ctl<QPushButton>("btnDownload")->click();
+    ASSERT_TRUE(waitIdle());
+    const QString shown = ctl<QLabel>("lblProgressInfo")->text();
+    EXPECT_TRUE(shown.startsWith(core::langText(QStringLiteral("Lang_Word_Download")) +
+                                 core::langText(QStringLiteral("Lang_Word_Success"))))
+        << shown.toStdString();
+    ASSERT_TRUE(printer->waitIdle(5000));
+    const auto image = lastImage();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->procedure, sim::FirmwareProcedure::Dfu);
+    EXPECT_TRUE(image->dfuHead + image->data == file);
+    EXPECT_EQ(ctl<QPushButton>("btnDownload")->text(), MainTexts.MsgDFUText);
+}
+
+TEST_F(FirmwareWindowSim, TheOtaFrameSendsTheImageForItsModels)
+{
+    startWith(QStringLiteral("qH5J"), 1);
+    window->ApplyFirmwareFrame();
+    TfraDownFirmware* frame = window->FirmwareFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->isHidden());
+    const QByteArray file = sample(3 * 8192 + 10);
+    sim::FirmwareFaults f;
+    f.otaImageSize = file.size();
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; });
+    const QString path = writeFile(QStringLiteral("fw.bin"), file);
+    frame->ChooseFile = [path](const QString&) { return path; };
+    frame->btnSFClick();
+    frame->btnDownloadClick();
+    ASSERT_TRUE(frame->Running());
+    EXPECT_TRUE(window->IsLongActionRunning());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(window->IsLongActionRunning());
+    auto* info = frame->findChild<QLabel*>(QStringLiteral("lblProgressInfo"));
+    EXPECT_EQ(info->text(), core::langText(QStringLiteral("Lang_Word_Download")) +
+                                core::langText(QStringLiteral("Lang_Word_Success")) +
+                                core::langText(QStringLiteral("Lang_Word_Exclamation")));
+    const auto image = lastImage();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(image->data == file);
+    int notices = 0;
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { notices = r.noticesReceived(); });
+    EXPECT_EQ(notices, 2);
+}
+
+TEST_F(FirmwareWindowSim, SendsTheEnvironmentVariables)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    writeFile(QStringLiteral("unused"), QByteArray());
+    QFile env(exe + QStringLiteral("env.txt"));
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+    env.write("a=1\r\nb=\r\n");
+    env.close();
+    auto* combo = ctl<QComboBox>("cmbEnvVar");
+    combo->setCurrentText(QStringLiteral(" 7 "));
+    ctl<QPushButton>("btnEnvVar")->click();
+    EXPECT_TRUE(boxHas(core::langText(QStringLiteral("Lang_Word_Download")) +
+                       core::langText(QStringLiteral("Lang_Word_Success"))));
+    ASSERT_TRUE(printer->waitIdle(5000));
+    const auto image = lastImage();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->data.mid(4, 8), QByteArray("a=1\0b=7\0", 8));
+    EXPECT_EQ(image->status, std::optional<std::uint8_t>(0));
+
+    // A status byte other than 0 is a failure that shows its value.
+    boxes.clear();
+    sim::FirmwareFaults f;
+    f.forcedStatus = 9;
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; });
+    ctl<QPushButton>("btnEnvVar")->click();
+    EXPECT_TRUE(boxHas(core::langText(QStringLiteral("Lang_Word_fail"))));
+    EXPECT_TRUE(boxHas(QStringLiteral("9")));
+    EXPECT_FALSE(boxHas(core::langText(QStringLiteral("Lang_Word_Success"))));
+}
+
+TEST_F(FirmwareWindowSim, RefusesEnvironmentVariablesThatDoNotFit)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    QFile env(exe + QStringLiteral("env.txt"));
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+    env.write(QByteArray(65532, 'x'));
+    env.close();
+    ctl<QComboBox>("cmbEnvVar")->setCurrentText(QStringLiteral("7"));
+    ctl<QPushButton>("btnEnvVar")->click();
+    EXPECT_TRUE(boxHas(QStringLiteral("65533")));
+    EXPECT_TRUE(printer->log().isEmpty());
+}
+
+}  // namespace
