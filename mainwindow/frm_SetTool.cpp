@@ -220,6 +220,7 @@ void TfrmSetTool::InitFormObjects()
     }
     ConnectControls();
     ConnectUnitsAndFlags();
+    ConnectFontLibAndScreen();
     // The window's objects exist: model changes are applied from now on.
     ModelApplyEnabled = 1;
 }

@@ -1,5 +1,6 @@
 // Widget tree of the main window: tool bars, printer panel, pages, settings tabs, menus and panels.
 #include "mainwindow/frm_SetTool.h"
+#include "transfer/frame_down_font_lib.h"
 
 #include <QAction>
 #include <QApplication>
@@ -151,8 +152,8 @@ void TfrmSetTool::BuildWindow()
     pages_->addWidget(BuildCommandPage());
     pages_->addWidget(BuildDfuPage());
     pages_->addWidget(BuildSystemPage());
-    // The font-library frame takes the place of a page; its content comes with the font-library work.
-    auto* fontLib = page(pages_, "FraDownFontLib");
+    // The font-library frame takes the place of a page.
+    auto* fontLib = new TfraDownFontLib(pages_);
     pages_->addWidget(fontLib);
     FraDownFontLib = fontLib;
     body->addWidget(pages_, 1);
