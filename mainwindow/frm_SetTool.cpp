@@ -225,6 +225,7 @@ void TfrmSetTool::InitFormObjects()
     ConnectControls();
     ConnectUnitsAndFlags();
     ConnectServiceTools();
+    ConnectFontLibAndScreen();
     // The window's objects exist: model changes are applied from now on.
     ModelApplyEnabled = 1;
 }

@@ -8,6 +8,7 @@
 #include "tools/tool_host.h"
 #include "transfer/file_download.h"
 #include "transfer/firmware_worker.h"
+#include "transfer/screen_download.h"
 #include "transfer/stored_fonts.h"
 
 #include <QHash>
@@ -464,6 +465,22 @@ private:
     void ApplyControlCaptions();
     void ApplyKeptTexts();
     void ApplyScreenAndFontItems();
+
+    // ---- Font library and screen downloads (frm_SetTool_fontlib_screen.cpp) ----
+    void ConnectFontLibAndScreen();
+    void ApplyFontLibAndScreenTexts();
+    void btnScreenClick();
+    // The screen group of the printer page.
+    void ComboBox1Change();
+    void ScreenChooseClick();    // Button1
+    void ScreenDownloadClick();  // Button4
+    void ScreenEraseClick();     // Button5
+    void Timer1Timer();
+    void ResetScreenDownload();
+    void EndScreenDownload(bool showResult);
+    std::unique_ptr<ScreenDownloadSession> screenSession_;
+    QPointer<QTimer> Timer1;
+    bool screenLocked_ = false;
     void ApplyPrinterList();
     QString SecondPrinterList() const;
     void ApplyConstLangCaptions();

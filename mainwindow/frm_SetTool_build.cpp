@@ -2,6 +2,7 @@
 #include "mainwindow/frm_SetTool.h"
 #include "tools/raw_command_page.h"
 #include "mainwindow/FrameDownFirmwareOta.h"
+#include "transfer/frame_down_font_lib.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,8 +154,8 @@ void TfrmSetTool::BuildWindow()
     pages_->addWidget(BuildCommandPage());
     pages_->addWidget(BuildDfuPage());
     pages_->addWidget(BuildSystemPage());
-    // The font-library frame takes the place of a page; its content comes with the font-library work.
-    auto* fontLib = page(pages_, "FraDownFontLib");
+    // The font-library frame takes the place of a page.
+    auto* fontLib = new TfraDownFontLib(pages_);
     pages_->addWidget(fontLib);
     FraDownFontLib = fontLib;
     body->addWidget(pages_, 1);

@@ -280,6 +280,7 @@ void TfrmSetTool::ApplyScreenAndFontItems()
     if (ProtocolGeneration == 2)
         kinds << Lang(QStringLiteral("FormScreen_pct2"));
     setComboItems(control<QComboBox>(QStringLiteral("ComboBox1")), kinds, 0);
+    ApplyFontLibAndScreenTexts();
     // The Wi-Fi mode list is refilled by the model application.
     if (auto* wifiMode = control<QComboBox>(QStringLiteral("cmbWifiMode"))) {
         const QSignalBlocker block(wifiMode);

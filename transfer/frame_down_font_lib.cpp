@@ -70,8 +70,10 @@ TfraDownFontLib::TfraDownFontLib(QWidget* parent) : QWidget(parent)
     grpTitle = new QGroupBox(this);
     grpTitle->setObjectName(QStringLiteral("grpTitle"));
     auto* v = new QVBoxLayout(grpTitle);
+    // The main window finds its own controls by name, and it has a "btnDownload", "lblSelectFile" and
+    // "lblProgressInfo" of its own: the frame's controls of those names carry the frame's name in front.
     lblSelectFile = new QLabel(grpTitle);
-    lblSelectFile->setObjectName(QStringLiteral("lblSelectFile"));
+    lblSelectFile->setObjectName(QStringLiteral("FraDownFontLib_lblSelectFile"));
     v->addWidget(lblSelectFile);
     auto* row = new QHBoxLayout;
     txtFileName = new QLineEdit(grpTitle);
@@ -83,14 +85,14 @@ TfraDownFontLib::TfraDownFontLib(QWidget* parent) : QWidget(parent)
     row->addWidget(btnSF);
     v->addLayout(row);
     btnDownload = new QPushButton(grpTitle);
-    btnDownload->setObjectName(QStringLiteral("btnDownload"));
+    btnDownload->setObjectName(QStringLiteral("FraDownFontLib_btnDownload"));
     btnDownload->setEnabled(false);
     auto* brow = new QHBoxLayout;
     brow->addWidget(btnDownload);
     brow->addStretch(1);
     v->addLayout(brow);
     lblProgressInfo = new QLabel(grpTitle);
-    lblProgressInfo->setObjectName(QStringLiteral("lblProgressInfo"));
+    lblProgressInfo->setObjectName(QStringLiteral("FraDownFontLib_lblProgressInfo"));
     lblProgressInfo->setWordWrap(true);
     lblProgressInfo->hide();
     v->addWidget(lblProgressInfo);

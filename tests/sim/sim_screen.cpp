@@ -1,4 +1,4 @@
-// Printer side of the screen downloads' second stage: the end commands, the logo capacity and the progress reports.
+// Printer side of the screen downloads' second stage: the end commands and the progress reports.
 #include "sim_screen.h"
 
 #include "sim_store.h"
@@ -78,11 +78,6 @@ ScriptedReply ScreenReceiver::handle(const Unit& unit, ModelStore& store, const 
     if (unit.kind != UnitKind::Text)
         return out;
     const QByteArray first = unit.words.value(0);
-    if (unit.verb == "getval" && first == "lcd_logo_capacity") {
-        out.taken = true;
-        out.pieces.append({0, le32(faults.logoCapacity)});
-        return out;
-    }
     if (unit.verb != "do")
         return out;
     if (first == "lcd_logo_eraser") {

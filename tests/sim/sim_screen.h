@@ -1,4 +1,4 @@
-// Printer side of the screen downloads' second stage: the end commands, the logo capacity and the progress reports.
+// Printer side of the screen downloads' second stage: the end commands and the progress reports.
 #pragma once
 
 #include "sim_parser.h"
@@ -15,7 +15,6 @@ class ModelStore;
 
 // Fault and pacing switches; they hold until changed. Times in milliseconds.
 struct ScreenFaults {
-    std::uint32_t logoCapacity = 65536;  // bytes, the answer to getval "lcd_logo_capacity" (the word table's default)
     int reportGapMs = 20;       // pause before each report
     int splitReportsAt = -1;    // > 0: every report goes in pieces of this many bytes, splitGapMs apart
     int splitGapMs = 15;

@@ -132,6 +132,22 @@ TEST_F(FontLibFrame, aStopClickEndsTheRunAndRestoresTheControls)
     EXPECT_FALSE(DownTransferRunning());
 }
 
+TEST_F(FontLibFrame, destroyingTheFrameMidRunStopsTheWorkerAndFreesThePort)
+{
+    sim::FontLibFaults slow;
+    slow.splitAckAt = 5;
+    slow.splitGapMs = 60;
+    sim.withFontLib([&](sim::FontLibReceiver& r) { r.faults = slow; });
+    chosen = writeFile(4096 * 30);
+    frame->btnSF->click();
+    frame->btnDownload->click();
+    ASSERT_TRUE(waitFor([&] { return received().packetsAccepted >= 1; }));
+    frame.reset();
+    EXPECT_FALSE(received().complete);
+    EXPECT_FALSE(PortIsOpenNow(EscPrinterHandle.load()));
+    EXPECT_FALSE(DownTransferRunning());
+}
+
 TEST_F(FontLibFrame, aCommandLibraryModelWithoutTheLibraryIsRefusedWithAMessage)
 {
     CmdsLibrary().UnloadCommandsDll();

@@ -156,7 +156,8 @@ TEST_F(ScreenV10, aLogoIsSentAsItsSixteenBitPictureUnderItsId)
 
 TEST_F(ScreenV10, aLogoBeyondThePrintersCapacityIsRefusedBeforeAnyPacket)
 {
-    screenFaults([](sim::ScreenFaults& f) { f.logoCapacity = 35; });
+    // The printer's answer to getval "lcd_logo_capacity": 35 bytes, one short of the 2 x 1 logo.
+    printer.setWord("lcd_logo_capacity", QByteArray("\x23\0\0\0", 4));
     EXPECT_EQ(download(ScreenKind::Logo, writeLogo(2, 1), QStringLiteral("1")), ScreenResult::LogoTooLarge);
     EXPECT_TRUE(files().isEmpty());
     EXPECT_FALSE(portOpen());

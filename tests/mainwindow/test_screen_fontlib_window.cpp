@@ -1,0 +1,135 @@
+// The main window's font-library page and screen launchers: the frame in place of a page, the screen dialog refused on V20.
+#include "main_window_fixture.h"
+
+#include "mainwindow/mdlMainTexts.h"
+#include "printer/mdlZumoVar.h"
+#include "transfer/frame_down_font_lib.h"
+
+#include <QGroupBox>
+
+#include "printer/PrinterCMD.h"
+#include "printer/mdlZumoFuncFTN.h"
+#include "printer_sim.h"
+#include "transfer/transfer_state.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+TEST_F(MainWindowTest, TheFontLibraryPageIsTheFrameWithItsLanguageTexts)
+{
+    start();
+    auto* frame = window->findChild<TfraDownFontLib*>(QStringLiteral("FraDownFontLib"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->btnDownload->text(), MainTexts.MsgDLText);
+    EXPECT_FALSE(frame->btnDownload->isEnabled());
+    EXPECT_EQ(frame->grpTitle->title(), ZumoVar->GetLangText(QStringLiteral("Lang_Word_DownFontLib")));
+    // The window's own controls keep their names to themselves.
+    EXPECT_NE(ctl<QPushButton>("btnDownload"), frame->btnDownload);
+}
+
+TEST_F(MainWindowTest, TheScreenDialogIsRefusedForV20PrintersWithAMessage)
+{
+    start();
+    boxes.clear();
+    ProtocolGeneration = 1;
+    ctl<QPushButton>("btnScreen")->click();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text, ZumoVar->GetLangText(QStringLiteral("msgScreenFormV10Only")));
+    EXPECT_FALSE(boxes.boxes().first().text.isEmpty());
+}
+
+// The printer page's screen group against a simulated V10 printer.
+class ScreenGroupSim : public MainWindowTest {
+protected:
+    void TearDown() override
+    {
+        if (window != nullptr)
+            ClosePortQuiet();
+        if (printer)
+            printer->stop();
+        MainWindowTest::TearDown();
+        ResetDownTransferState();
+    }
+    void startWithV10()
+    {
+        start();
+        ASSERT_NE(window, nullptr);
+        if (window->StartUpTimer)
+            window->StartUpTimer->stop();
+        printer = std::make_unique<sim::PrinterSimulator>(QStringLiteral("qM5C"), 2);
+        ASSERT_TRUE(printer->start(0));
+        printer->withScreen([](sim::ScreenReceiver& r) { r.faults.reportGapMs = 5; });
+        ClosePortQuiet();
+        PortSetting = printer->portString();
+        ZumoVar->SetCurPrtName(QStringLiteral("qM5C"));
+        SetFtnCurrentModel(QStringLiteral("qM5C"));
+        ProtocolGeneration = 2;
+        boxes.clear();
+    }
+    bool waitFor(const std::function<bool()>& done, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    }
+    std::unique_ptr<sim::PrinterSimulator> printer;
+};
+
+TEST_F(ScreenGroupSim, firmwareGoesInBothStagesWithTheWindowLockedAndEndsWithTheSuccessBox)
+{
+    startWithV10();
+    const QString path = data + QStringLiteral("/lcd.img");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2500, 'a'));
+    }
+    ctl<QLineEdit>("Edit1")->setText(path);
+    ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
+    ctl<QComboBox>("cmbDFUType")->setCurrentIndex(0);
+    auto* button = ctl<QPushButton>("Button4");
+    button->setEnabled(true);
+    button->click();
+    EXPECT_EQ(button->text(), MainTexts.MsgCCText);
+    EXPECT_FALSE(ctl("btnT_Config")->isEnabled());
+    EXPECT_FALSE(ctl("Button1")->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !boxes.boxes().isEmpty(); }));
+    EXPECT_EQ(boxes.boxes().first().text, MainTexts.DownloadSuccessText + QStringLiteral("\r\n"));
+    EXPECT_EQ(button->text(), MainTexts.MsgDLText);
+    EXPECT_TRUE(ctl("btnT_Config")->isEnabled());
+    EXPECT_TRUE(ctl("Button1")->isEnabled());
+    EXPECT_FALSE(DownTransferRunning());
+    sim::ScreenReceiver screen;
+    printer->withScreen([&](sim::ScreenReceiver& r) { screen = r; });
+    EXPECT_EQ(screen.endCommands, QList<QByteArray>{"lcd_firmware"});
+}
+
+TEST_F(ScreenGroupSim, anEmptyScreenFileIsRefusedAndTheWindowUnlocked)
+{
+    startWithV10();
+    const QString path = data + QStringLiteral("/empty.img");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ctl<QLineEdit>("Edit1")->setText(path);
+    auto* button = ctl<QPushButton>("Button4");
+    button->setEnabled(true);
+    button->click();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text, ZumoVar->GetLangText(QStringLiteral("msgScreenFileEmpty")));
+    EXPECT_EQ(button->text(), MainTexts.MsgDLText);
+    EXPECT_TRUE(ctl("btnT_Config")->isEnabled());
+    EXPECT_EQ(printer->connectionsAccepted(), 0);
+}
+
+}  // namespace
