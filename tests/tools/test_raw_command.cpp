@@ -274,6 +274,28 @@ TEST_F(RawPageSim, ReadDataAppendsWhatIsWaiting)
     EXPECT_EQ(received(), QStringLiteral("00 0A FF "));
 }
 
+class TestGetValSim : public ToolsSimTest {
+protected:
+    TestGetValSim() : ToolsSimTest("qM5C", 1) {}
+};
+
+TEST_F(TestGetValSim, WritesTheGetvalAndGathersTheReply)
+{
+    ASSERT_TRUE(OpenPortIfClosed());
+    EXPECT_EQ(TestGetVal(QByteArrayView(R"("use_capacity")")), QByteArray("1024"));
+    EXPECT_EQ(commandBytes(), QList<QByteArray>({cmd(R"(getval "use_capacity")")}));
+}
+
+TEST_F(TestGetValSim, ASilentPrinterGivesNothing)
+{
+    sim::Faults f;
+    f.silent = true;
+    printer.setFaults(f);
+    ASSERT_TRUE(OpenPortIfClosed());
+    EXPECT_TRUE(TestGetVal(QByteArrayView(R"("use_capacity")")).isEmpty());
+    EXPECT_EQ(LastEscResult.load(), 0) << "the write went out";
+}
+
 TEST_F(RawPageSim, LoadsAFileAsHexOrAsLines)
 {
     QTemporaryDir dir;
