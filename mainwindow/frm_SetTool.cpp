@@ -17,6 +17,7 @@
 #include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoVar.h"
 #include "tools/FrameRfidTest.h"
+#include "tools/raw_command_page.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -497,6 +498,9 @@ void TfrmSetTool::StopWorkers()
     // The settings reader is stopped and joined; a running download sends nothing more.
     StopReading();
     CancelRunningDownload();
+    // Cyclic raw sends stop and give the port and the locked controls back while the window still exists.
+    if (RawCommandPage)
+        RawCommandPage->StopCyclic();
     // The font-library, OTA and firmware workers stop cooperatively and are joined here once their
     // frames exist; none of them runs before.
 }

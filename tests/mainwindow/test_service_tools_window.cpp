@@ -11,6 +11,7 @@
 #include "tools/FrameRfidTest.h"
 #include "tools/raw_command_page.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -175,6 +176,24 @@ TEST_F(ServiceToolsWindow, TheWindowHostsTheRawPageAndTheRfidFrame)
     SetFtnCurrentModel(QStringLiteral("qM3N"));
     window->AdaptRfidTestPage();
     EXPECT_FALSE(window->IsTabPageVisible(ctl("tabRfidTest")));
+}
+
+TEST_F(ServiceToolsWindow, CyclicRawSendingLocksThePanelAndStopsWithTheWindow)
+{
+    startWith("qM5C", 1);
+    TRawCommandPage* raw = window->RawCommandPage.data();
+    ASSERT_NE(raw, nullptr);
+    raw->findChild<QTextEdit*>(QStringLiteral("RE1"))->setPlainText(QStringLiteral("x"));
+    raw->findChild<QCheckBox*>(QStringLiteral("chkRecycle"))->setChecked(true);
+    raw->btnSendClick();
+    ASSERT_TRUE(raw->CyclicSending());
+    EXPECT_TRUE(window->IsLongActionRunning());
+    EXPECT_FALSE(ctl("pnlPrinter")->isEnabled());
+    window->StopWorkers();
+    EXPECT_FALSE(raw->CyclicSending());
+    EXPECT_FALSE(window->IsLongActionRunning());
+    EXPECT_TRUE(ctl("pnlPrinter")->isEnabled());
+    EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
 }  // namespace
