@@ -17,6 +17,7 @@
 #include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoVar.h"
 #include "tools/FrameRfidTest.h"
+#include "tools/raw_command_page.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -502,8 +503,10 @@ void TfrmSetTool::StopWorkers()
     // The settings reader is stopped and joined; a running download sends nothing more.
     StopReading();
     CancelRunningDownload();
-    // The firmware, DFU and OTA workers stop cooperatively and are joined; the font-library worker
-    // once its frame exists.
+    // Cyclic raw sends stop and give the port and the locked controls back while the window still exists.
+    if (RawCommandPage)
+        RawCommandPage->StopCyclic();
+    // The firmware, DFU and OTA workers stop cooperatively and are joined.
     StopFirmwareWorkers();
 }
 

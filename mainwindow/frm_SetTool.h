@@ -282,6 +282,8 @@ public:
     void btnSwtToTstPgmClick();
     // Visibility, enabling and grid places of the function-test buttons for the model applied.
     void LayoutTestButtons();
+    // Developer menu: the getval test of "use_capacity"; the reply goes only to the debug log.
+    void TestGetValUseCapacity();
     // Shows the RFID test page when the model has an RFID unit.
     void AdaptRfidTestPage();
     QPointer<TRawCommandPage> RawCommandPage;

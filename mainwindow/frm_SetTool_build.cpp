@@ -741,6 +741,7 @@ void TfrmSetTool::BuildMenus()
     action(test, "mitemDownPaperRollKey_2");
     action(test, "mitemDownCarbonBeltKey_2");
     action(test, "mitemDownFonts_2");
+    action(test, "mitem_MY_GetVal_PARA_use_capacity");
     action(test, "mitemPaperWidth");
     action(test, "mitemRwFlagSelAllToY");
     action(test, "mitemRwFlagSelAllToN");

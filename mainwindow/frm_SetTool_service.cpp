@@ -1,6 +1,7 @@
 // The main window's service tools: printer status and information, the serial number, the function-test page, and the hosts of the raw command page, the RFID frame and the template-offset dialog.
 #include "mainwindow/frm_SetTool.h"
 
+#include "core/debug_log.h"
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
@@ -12,10 +13,12 @@
 #include "tools/FrameRfidTest.h"
 #include "tools/function_tests.h"
 #include "tools/printer_status.h"
+#include "tools/raw_command.h"
 #include "tools/raw_command_page.h"
 #include "tools/tool_host.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -82,6 +85,8 @@ void TfrmSetTool::ConnectServiceTools()
     onClick("btnGetPrinterInfo", [this] { btnGetPrinterInfoClick(); });
     onClick("Button11", [this] { WriteSerialNo(); });
     onClick("btnSwtToTstPgm", [this] { btnSwtToTstPgmClick(); });
+    if (auto* getval = findChild<QAction*>(QStringLiteral("mitem_MY_GetVal_PARA_use_capacity")))
+        connect(getval, &QAction::triggered, this, [this] { TestGetValUseCapacity(); });
     for (const TestButton& t : TestButtons) {
         // btnDisplayLang opens a dialog of the system page that this version does not have.
         if (QLatin1String(t.name) == QLatin1String("btnDisplayLang"))
@@ -95,6 +100,7 @@ void TfrmSetTool::ConnectServiceTools()
 void TfrmSetTool::ApplyServiceToolCaptions()
 {
     SetCaption(QStringLiteral("lblMileage"), lang("Lang_Info_lblMileage"));
+    SetCaption(QStringLiteral("mitem_MY_GetVal_PARA_use_capacity"), lang("Lang_Dev_GetValUseCapacity"));
     if (auto* raw = RawCommandPage.data())
         raw->FillLoadMethods();
     if (auto* rfid = qobject_cast<TfraRfidTest*>(RfidTestFrame.data()))
@@ -261,6 +267,19 @@ void TfrmSetTool::LayoutTestButtons()
         b->setToolTip(lang("Lang_NotAvailableYet"));
     }
     grid->setMinimumSize(3 * kTestGridMargin + 2 * kTestButtonWidth, bottom + 17);
+}
+
+void TfrmSetTool::TestGetValUseCapacity()
+{
+    const ExchangeScope exchange(*this);
+    ClosePort();
+    if (!OpenPortIfClosed())
+        return;
+    (void)ReadPending();
+    const QByteArray reply = TestGetVal(QByteArrayView(R"("use_capacity")"));
+    // Only the debug log sees the reply.
+    DebugLog(QStringLiteral("TestGetVal use_capacity: ") + BytesToHexText(reply));
+    ClosePort();
 }
 
 void TfrmSetTool::AdaptRfidTestPage()

@@ -95,9 +95,9 @@ void DiscardReply()
 {
     if (!EnsurePortOpen())
         return;
-    char buffer[256];
-    int read = 0;
-    LastEscResult = EscReadDataTimed(buffer, int(sizeof buffer), read, 2, 100);
+    // Only what has already arrived is dropped: waiting for input that is not expected would cost every
+    // status query the link's full read time.
+    (void)EscDropArrivedInput(StatusDiscardMaxBytes);
 }
 
 StatusQueryResult QueryPrinterStatus(ServiceContext ctx, const GenerationDetector& detect)

@@ -86,9 +86,10 @@ enum class ServiceOutcome {
 // Detects the protocol generation of the printer on the open global port (the host's detection).
 using GenerationDetector = std::function<int()>;
 
-// Opens the port when closed (box on failure), then reads and drops up to 256 pending bytes with timed
-// reads (100 ms, 2 tries); the result goes to LastEscResult.
+// Opens the port when closed (box on failure), then drops up to StatusDiscardMaxBytes bytes of input that
+// has already arrived (a late reply), without waiting for more.
 void DiscardReply();
+inline constexpr int StatusDiscardMaxBytes = 256;
 
 struct StatusQueryResult {
     ServiceOutcome outcome = ServiceOutcome::PortFailed;

@@ -200,3 +200,20 @@ std::optional<QByteArray> ReadRawPending(int length)
     ClosePort();
     return QByteArray(buffer.data(), qBound(0, read, int(buffer.size())));
 }
+
+QByteArray TestGetVal(QByteArrayView name)
+{
+    const BuiltTextCommand built = BuildGetValCmd(name);
+    if (!built.ok())
+        return {};
+    LastEscResult = EscWriteData(built.bytes);
+    QByteArray all;
+    std::vector<char> buffer(TestGetValReadBytes);
+    for (int i = 0; i < TestGetValReads; ++i) {
+        int read = 0;
+        if (EscReadData(buffer.data(), TestGetValReadBytes, read) != 0 || read <= 0)
+            break;
+        all.append(buffer.data(), qMin(read, TestGetValReadBytes));
+    }
+    return all;
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -83,3 +84,11 @@ RawTickResult RawCyclicTick(const QByteArray& buffer, bool reconnect, int readLe
 // btnReadData: OpenPortIfClosed, timed read of `length` bytes (100 ms, 2 tries), ClosePort. nullopt when
 // the port did not open.
 std::optional<QByteArray> ReadRawPending(int length);
+
+// The getval test of the developer menu: getval <name> (a quoted word) written on the open port without
+// the wait after a write (LastEscResult = the write's result), then reads of up to 1024 bytes one right
+// after the other, at most eleven, ending at the first that brings nothing (a silent printer costs one
+// read, not eleven). Returns every byte read.
+QByteArray TestGetVal(QByteArrayView name);
+inline constexpr int TestGetValReads = 11;
+inline constexpr int TestGetValReadBytes = 1024;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -271,6 +272,62 @@ TEST_F(RawPageSim, ReadDataAppendsWhatIsWaiting)
     find<QTextEdit>("txtReadData")->setPlainText(QStringLiteral("00 "));
     page.btnReadDataClick();
     EXPECT_EQ(received(), QStringLiteral("00 0A FF "));
+}
+
+class TestGetValSim : public ToolsSimTest {
+protected:
+    TestGetValSim() : ToolsSimTest("qM5C", 1) {}
+};
+
+TEST_F(TestGetValSim, WritesTheGetvalAndGathersTheReply)
+{
+    ASSERT_TRUE(OpenPortIfClosed());
+    EXPECT_EQ(TestGetVal(QByteArrayView(R"("use_capacity")")), QByteArray("1024"));
+    EXPECT_EQ(commandBytes(), QList<QByteArray>({cmd(R"(getval "use_capacity")")}));
+}
+
+TEST_F(TestGetValSim, ASilentPrinterGivesNothing)
+{
+    sim::Faults f;
+    f.silent = true;
+    printer.setFaults(f);
+    ASSERT_TRUE(OpenPortIfClosed());
+    EXPECT_TRUE(TestGetVal(QByteArrayView(R"("use_capacity")")).isEmpty());
+    EXPECT_EQ(LastEscResult.load(), 0) << "the write went out";
+}
+
+TEST_F(RawPageSim, LoadsAFileAsHexOrAsLines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("cmd.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("A\r\n\xE4\xB8\xAD");
+    f.close();
+    find<QComboBox>("cmbFileLoadMethod")->setCurrentIndex(1);
+    page.LoadFile(path);
+    EXPECT_EQ(find<QTextEdit>("RE1")->toPlainText(), QStringLiteral("A\n中"));
+    EXPECT_EQ(find<QLineEdit>("txtLoadFileName")->text(), QStringLiteral("cmd.txt"));
+    find<QRadioButton>("rb12")->setChecked(true);
+    page.LoadFile(path);
+    EXPECT_EQ(find<QTextEdit>("RE1")->toPlainText(), QStringLiteral("41 0D 0A E4 B8 AD "));
+}
+
+TEST_F(RawPageSim, ATooLargeFileIsRefusedAndThePageKept)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("big.bin"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(TRawCommandPage::kMaxLoadBytes + 1));
+    f.close();
+    type(QStringLiteral("keep"));
+    page.LoadFile(path);
+    EXPECT_EQ(find<QTextEdit>("RE1")->toPlainText(), QStringLiteral("keep"));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes().first().text.startsWith(key("Lang_RawFileTooLarge")));
 }
 
 }  // namespace
