@@ -337,6 +337,7 @@ public:
     // (frm_SetTool_service_dialogs.cpp) ----
     void ConnectServiceDialogs();
     void btnRTCClick();
+    void btnAdvancedSettingsClick();
     // The window as the service dialogs see it: the current model and port, and the port-busy lock
     // (a long action while a dialog talks to the printer).
     ToolHost* ServiceDialogHost();

@@ -3,6 +3,7 @@
 
 #include "core/mdlGlobal.h"
 #include "printer/mdlZumoVar.h"
+#include "tools/bt_settings_dialogs.h"
 #include "tools/rtc_clock_dialog.h"
 
 #include <QAction>
@@ -49,6 +50,28 @@ void TfrmSetTool::ConnectServiceDialogs()
 {
     if (auto* rtc = control<QPushButton>(QStringLiteral("btnRTC")))
         connect(rtc, &QPushButton::clicked, this, [this] { btnRTCClick(); });
+    if (auto* advanced = control<QPushButton>(QStringLiteral("btnAdvancedSettings")))
+        connect(advanced, &QPushButton::clicked, this, [this] { btnAdvancedSettingsClick(); });
+    // The Bluetooth items of the "more" menu.
+    const struct {
+        const char* item;
+        void (*run)(ToolHost*);
+    } btItems[] = {{"mitembt_svcmask", &ShowBtSvcMaskInfo},
+                   {"mitemBt_get_version", &ShowBtVersionInfo},
+                   {"mitemBt_enter_ota", &BtEnterOtaFromMenu},
+                   {"mitemBt_para_reset", &BtParaResetFromMenu}};
+    for (const auto& bt : btItems) {
+        if (auto* a = findChild<QAction*>(QLatin1String(bt.item)))
+            connect(a, &QAction::triggered, this, [this, run = bt.run] { run(ServiceDialogHost()); });
+    }
+    if (auto* setMask = findChild<QAction*>(QStringLiteral("mitemSet_bt_svcmask")))
+        connect(setMask, &QAction::triggered, this, [this] { ShowBtSvcmaskForm(ServiceDialogHost(), this); });
+}
+
+void TfrmSetTool::btnAdvancedSettingsClick()
+{
+    TfrmAdvancedSettings dialog(ServiceDialogHost(), nullptr, this);
+    dialog.exec();
 }
 
 void TfrmSetTool::btnRTCClick()

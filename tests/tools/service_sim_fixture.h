@@ -6,6 +6,7 @@
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
 #include "printer/PrinterCMD.h"
+#include "printer/mdlDevPrt.h"
 #include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoFuncFTN.h"
 #include "tools/tool_host.h"
@@ -137,3 +138,22 @@ protected:
 private:
     std::optional<FastLinkSettings> settings_;
 };
+
+// With a device object on the simulator's port, as the printer-state object keeps one.
+class ServiceDevSimTest : public ServiceSimTest {
+protected:
+    void SetUp() override
+    {
+        ServiceSimTest::SetUp();
+        dev.PortName = PortSetting;
+        dev.PortTypeId = 4;
+        dev.PrinterCreated = 1;
+    }
+    void restart(const char* model, int generation)
+    {
+        restartAs(model, generation);
+        dev.PortName = PortSetting;
+    }
+    TDevPrt dev;
+};
+
