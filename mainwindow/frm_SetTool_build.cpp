@@ -403,6 +403,7 @@ QWidget* TfrmSetTool::BuildConfigPage()
     buttons->addWidget(more);
     v->addLayout(buttons);
     BuildBasicPage();
+    BuildOtherPages();
     return p;
 }
 

@@ -3,6 +3,7 @@
 
 #include "sim_dev_words.h"
 #include "sim_basic_rows.h"
+#include "sim_other_pages.h"
 #include "sim_text_words.h"
 
 namespace sim {
@@ -85,6 +86,7 @@ ModelStore::ModelStore(const QString& model, int generation)
     seedBasicRows(*this);  // before the other seeds, which keep a word the store already has
     seedTextWords(*this);
     seedDeviceWords(*this);
+    seedOtherPages(*this);  // the settings pages' own values replace the general seeds
 }
 
 std::optional<QByteArray> ModelStore::word(const QByteArray& name) const
