@@ -139,6 +139,8 @@ void TfrmSetTool::BuildOtherPages()
         name->setMaxLength(16);
     if (auto* pin = control<QLineEdit>(QStringLiteral("txtBTPWD")))
         pin->setMaxLength(4);
+    if (auto* ssid = control<QLineEdit>(QStringLiteral("txtWName")))
+        ssid->setMaxLength(32);
     // The MAC edits stay locked unless their box is clicked to ticked (SetBtMacEditable, SetEthMacEditable).
     for (const PageRow* row : {&BtRowDef(BtRow::Mac), &EthRowDef(EthRow::Mac)}) {
         const QStringList names = row->controls();

@@ -17,6 +17,8 @@
 #include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoFuncFTN.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 #include <memory>
 
@@ -371,6 +373,324 @@ TEST_F(OtherPagesSim, EachPageReadsInOrderShowsTheValuesAndWritesThemBackByteFor
 {
     for (const RoundTrip& c : roundTripCases)
         roundTrip(c);
+}
+
+} // namespace
+
+namespace
+{
+
+// ---- A reply that is no item of its list, and malformed addresses, fail their rows ----
+
+struct FaultCase {
+    const char* name;
+    const char* model;
+    int generation;
+    ReadFn read;
+    PlanFn plan;
+    std::function<void(sim::ModelStore&)> fault;
+    QStringList failed; // the rows that fail, by id
+};
+
+FaultCase faultCases[] = {
+    {"serial numbers outside the lists", "qM5C", 1, &ReadCommPage, &PlanCommWrite, &sim::setUnlistedReplies,
+     {"cbbBaudRate", "cbbDataBits", "cbbParity", "cbbStopBits", "cmbFlowControl"}},
+    {"serial words outside the items", "qM5C", 2, &ReadCommPage, &PlanCommWrite, &sim::setUnlistedReplies,
+     {"cbbBaudRate", "cbbDataBits", "cbbParity", "cbbStopBits", "cmbFlowControl"}},
+    {"a code page outside the list, numbered", "qR5Y", 1, &ReadCodePageRow, &PlanCodePageWrite,
+     &sim::setUnlistedReplies, {"cmbCodepage"}},
+    {"a code page outside the list, key-only", "MV580", 2, &ReadCodePageRow, &PlanCodePageWrite,
+     &sim::setUnlistedReplies, {"cmbCodepage"}},
+    {"a numbered WLAN mode outside the list: the rest reads empty", "qM5C", 1, &ReadWlanPage, &PlanWlanWrite,
+     &sim::setUnlistedReplies, {"cmbWifiMode"}},
+    {"a WLAN mode word outside the list", "qM5C", 2, &ReadWlanPage, &PlanWlanWrite, &sim::setUnlistedReplies,
+     {"cmbWifiMode"}},
+    {"a Bluetooth switch outside the list, key-only", "MV580", 2, &ReadBtPage, &PlanBtWrite,
+     &sim::setUnlistedReplies, {"cmbBtSwitch"}},
+    {"a Bluetooth switch word outside the list", "qM5C", 2, &ReadBtPage, &PlanBtWrite, &sim::setUnlistedReplies,
+     {"cmbBtSwitch"}},
+    {"malformed Ethernet addresses and MAC", "qR5N", 2, &ReadEthPage, &PlanEthWrite, &sim::setMalformedAddresses,
+     {"txtIP", "txtSN", "txtGate", "txtIP_MAC"}},
+    {"a Bluetooth MAC with dashes", "qM5C", 2, &ReadBtPage, &PlanBtWrite, &sim::setMalformedAddresses,
+     {"txtBT_MAC"}},
+    {"malformed WLAN addresses and MAC", "qM5C", 2, &ReadWlanPage, &PlanWlanWrite, &sim::setMalformedAddresses,
+     {"txtWIP", "txtWSN", "txtWGate", "txtWMAC"}},
+};
+
+TEST_F(OtherPagesSim, ARowWhoseReplyCannotBeShownFailsIsListedAndIsNeverWritten)
+{
+    for (const FaultCase& c : faultCases) {
+        SCOPED_TRACE(c.name);
+        sim::PrinterSimulator& printer = connect(c.model, c.generation);
+        printer.withStore(c.fault);
+        const PageState state = pageStateFor(QString::fromLatin1(c.model), c.generation, allPageFeatures());
+        TDevPrt device;
+        PortParamReader reader(1, &device);
+        const PageReadResult read = c.read(state, reader, nullptr);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(sorted(read.failed.values()), sorted(c.failed));
+        QStringList listed;
+        for (const QString& line : read.failedLines.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            listed << line;
+        EXPECT_EQ(listed.size(), c.failed.size());
+        for (const QString& id : c.failed) {
+            const PageRow* row = OtherPageRowOf(id) ? OtherPageRowOf(id) : OtherPageRowOf(id + QStringLiteral("1"));
+            ASSERT_NE(row, nullptr) << id.toStdString();
+            EXPECT_TRUE(listed.contains(state.CaptionOf(*row) + QStringLiteral(" (read failed)"))) << id.toStdString();
+            // Nothing is shown for it: the control keeps what it showed, and nothing is written for it.
+            for (const QString& control : row->controls())
+                EXPECT_FALSE(read.shown.contains(control)) << control.toStdString();
+        }
+        PageValues values = valuesAfter(read);
+        for (const QString& id : c.failed)
+            values.text.insert(id, QStringLiteral("kept"));
+        for (const PageWriteStep& step : c.plan(state, values).steps)
+            EXPECT_FALSE(c.failed.contains(step.row)) << step.row.toStdString();
+        ClosePortQuiet();
+        printer.stop();
+    }
+}
+
+// ---- Both address byte orders ----
+
+TEST_F(OtherPagesSim, AnAddressReadsInThePrintersByteOrderAndGoesBackInIt)
+{
+    const struct {
+        const char* name;
+        const char* model;
+        QByteArray stored;
+    } cases[] = {
+        {"last octet first", "qM5C", QByteArray("\x33\x00\xA8\xC0", 4)},
+        {"address order (key-only model)", "MV580", QByteArray("\xC0\xA8\x00\x33", 4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::PrinterSimulator& printer = connect(c.model, c.model == std::string("qM5C") ? 1 : 2);
+        printer.setKey(KeyEthIp, {.kind = sim::ValueKind::Bytes, .bytes = c.stored});
+        const PageState state =
+            pageStateFor(QString::fromLatin1(c.model), c.model == std::string("qM5C") ? 1 : 2, allPageFeatures());
+        TDevPrt device;
+        PortParamReader reader(1, &device);
+        const PageReadResult read = ReadEthPage(state, reader, nullptr);
+        EXPECT_EQ(EthRowDef(EthRow::Ip).controls().size(), 4);
+        EXPECT_EQ(read.shown.value("txtIP1") + '.' + read.shown.value("txtIP2") + '.' + read.shown.value("txtIP3") +
+                      '.' + read.shown.value("txtIP4"),
+                  QStringLiteral("192.168.0.51"));
+        const PageWritePlan plan = PlanEthWrite(state, valuesAfter(read));
+        bool found = false;
+        for (const PageWriteStep& step : plan.steps) {
+            if (step.key == KeyEthIp) {
+                found = true;
+                EXPECT_EQ(step.frame(1), setkeyBytes(KeyEthIp, c.stored)) << dump(step.frame(1));
+            }
+        }
+        EXPECT_TRUE(found);
+        ClosePortQuiet();
+        printer.stop();
+    }
+}
+
+// ---- Write checks: a value that cannot be sent is refused before anything is sent ----
+
+// Every row of the pages read, ticked, shown and enabled, in station mode with DHCP off.
+PageValues goodValues(const PageState& state)
+{
+    PageValues v = valuesAfter(PageReadResult{});
+    const auto put = [&v](const QString& control, const QString& text) { v.text.insert(control, text); };
+    put("cbbBaudRate", "9600");
+    put("cbbDataBits", "8");
+    put("cbbParity", "None");
+    put("cmbFlowControl", state.ItemsOf("cmbFlowControl").value(0));
+    put("cbbStopBits", "1");
+    put("cmbBtSwitch", state.List("BtSwitchList").at(0).caption);
+    put("txtBTName", "Printer");
+    put("cmbBtSimplePairing", state.List("BtSimplePairingList").at(0).caption);
+    put("txtBTPWD", "1234");
+    put("cmbNetSwitch", state.List("NetSwitchList").at(0).caption);
+    put("cmbDHCP", "OFF");
+    for (const auto& [id, address] : {std::pair{"txtIP", "10.0.0.5"}, {"txtSN", "255.255.255.0"},
+                                      {"txtGate", "10.0.0.1"}, {"txtWIP", "10.1.0.5"}, {"txtWSN", "255.255.0.0"},
+                                      {"txtWGate", "10.1.0.1"}}) {
+        const QStringList octets = QString::fromLatin1(address).split(u'.');
+        for (int i = 0; i < 4; ++i)
+            put(QLatin1String(id) + QString::number(i + 1), octets[i]);
+    }
+    for (int i = 1; i <= 6; ++i)
+        put(QStringLiteral("txtIP_MAC%1").arg(i), QStringLiteral("0%1").arg(i));
+    put("txtlIPv6", "2001:db8::5");
+    put("txtV6SubnetLen", "64");
+    put("txtV6Gateway", "2001:db8::1");
+    put("cmbWSwitch", state.List("WlanSwitchList").at(0).caption);
+    put("cmbWifiMode", state.wlanModeStaCaption);
+    put("txtWName", "Office");
+    put("txtWPWD", "secret12");
+    put("cmbWifiDhcp", state.wlanDhcpOffCaption);
+    put("cmbWifiAP_PwdNeeded", state.List("WlanKeyRequireList").at(0).caption);
+    for (const OtherPageLayout& page : OtherPageLayouts()) {
+        for (std::size_t i = 0; i < page.count; ++i)
+            v.valid.insert(page.rows[i].idText());
+    }
+    return v;
+}
+
+PageWritePlan planAll(const PageState& state, const PageValues& values)
+{
+    PageWritePlan plan;
+    plan.Append(PlanCommWrite(state, values));
+    plan.Append(PlanBtWrite(state, values));
+    plan.Append(PlanEthWrite(state, values));
+    plan.Append(PlanWlanWrite(state, values));
+    return plan;
+}
+
+struct RefusalCase {
+    const char* name;
+    const char* model;
+    int generation;
+    QMap<QString, QString> edits;
+    const char* row;
+    PageRefusalCause cause;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OtherPagesRefusal : public EnglishTextsTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(OtherPagesRefusal, AValueThatCannotBeSentIsRefusedByItsRowAndCause)
+{
+    const RefusalCase& c = GetParam();
+    const PageState state = pageStateFor(QString::fromLatin1(c.model), c.generation, allPageFeatures());
+    const PageWritePlan good = planAll(state, goodValues(state));
+    ASSERT_TRUE(good.refused.empty()) << good.refused.front().row.toStdString();
+    PageValues values = goodValues(state);
+    for (auto it = c.edits.cbegin(); it != c.edits.cend(); ++it)
+        values.text.insert(it.key(), it.value());
+    const PageWritePlan plan = planAll(state, values);
+    ASSERT_EQ(plan.refused.size(), 1u);
+    EXPECT_EQ(plan.refused.front().row, QLatin1String(c.row));
+    EXPECT_EQ(plan.refused.front().cause, c.cause);
+    // The message names the row by its caption.
+    EXPECT_TRUE(PageRefusalMessage(plan.refused.front()).startsWith(plan.refused.front().caption))
+        << PageRefusalMessage(plan.refused.front()).toStdString();
+    for (const PageWriteStep& step : plan.steps)
+        EXPECT_NE(step.row, QLatin1String(c.row));
+    SetFtnCurrentModel(QString());
+}
+
+const QString k33 = QString(33, u'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, OtherPagesRefusal,
+    ::testing::Values(
+        RefusalCase{"an octet above 255", "qM5C", 2, {{"txtIP4", "256"}}, "txtIP", PageRefusalCause::BadAddress},
+        RefusalCase{"letters in a numbered netmask", "qM5C", 1, {{"txtSN1", "ff"}}, "txtSN",
+                    PageRefusalCause::BadAddress},
+        RefusalCase{"a negative gateway octet", "MV580", 2, {{"txtGate2", "-1"}}, "txtGate",
+                    PageRefusalCause::BadAddress},
+        RefusalCase{"a WLAN address octet of 300", "qM5C", 1, {{"txtWIP3", "300"}}, "txtWIP",
+                    PageRefusalCause::BadAddress},
+        RefusalCase{"a WLAN mask by text", "qM5C", 2, {{"txtWSN2", "25x"}}, "txtWSN", PageRefusalCause::BadAddress},
+        RefusalCase{"an IPv6 address with a bad group", "qR5N", 2, {{"txtlIPv6", "2001:db8::zz"}}, "txtlIPv6",
+                    PageRefusalCause::BadIpv6},
+        RefusalCase{"an IPv4 text as IPv6 gateway", "qR5N", 2, {{"txtV6Gateway", "10.0.0.1"}}, "txtV6Gateway",
+                    PageRefusalCause::BadIpv6},
+        RefusalCase{"a prefix length of 129", "qR5N", 2, {{"txtV6SubnetLen", "129"}}, "txtV6SubnetLen",
+                    PageRefusalCause::OutOfRange},
+        RefusalCase{"a prefix length that is no number", "qR5N", 2, {{"txtV6SubnetLen", "6a"}}, "txtV6SubnetLen",
+                    PageRefusalCause::NotANumber},
+        RefusalCase{"a MAC pair that is not hexadecimal", "qM5C", 1, {{"txtIP_MAC3", "GG"}}, "txtIP_MAC",
+                    PageRefusalCause::BadMac},
+        RefusalCase{"a MAC pair of one digit", "qR5N", 2, {{"txtIP_MAC6", "5"}}, "txtIP_MAC",
+                    PageRefusalCause::BadMac},
+        RefusalCase{"a quote in the SSID", "qM5C", 2, {{"txtWName", "my\"net"}}, "txtWName",
+                    PageRefusalCause::NotSendable},
+        RefusalCase{"a tab in a numbered SSID", "qM5C", 1, {{"txtWName", "my\tnet"}}, "txtWName",
+                    PageRefusalCause::NotSendable},
+        RefusalCase{"an SSID longer than its parameter", "MV580", 2, {{"txtWName", k33}}, "txtWName",
+                    PageRefusalCause::TooLong},
+        RefusalCase{"a line feed in the Wi-Fi key", "qM5C", 2, {{"txtWPWD", "secret\n12"}}, "txtWPWD",
+                    PageRefusalCause::NotSendable},
+        RefusalCase{"a carriage return in the Bluetooth name", "qM5C", 2, {{"txtBTName", "P\rrt"}}, "txtBTName",
+                    PageRefusalCause::NotSendable},
+        RefusalCase{"a Bluetooth name longer than its parameter", "qM5C", 1, {{"txtBTName", k33}}, "txtBTName",
+                    PageRefusalCause::TooLong},
+        RefusalCase{"a control character in the PIN", "MV580", 2, {{"txtBTPWD", QString(QChar(7)) + "123"}},
+                    "txtBTPWD", PageRefusalCause::NotSendable},
+        RefusalCase{"a parity that is no item", "qM5C", 2, {{"cbbParity", "Mark"}}, "cbbParity",
+                    PageRefusalCause::NotAnItem}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+// ---- Empty passwords and the DHCP gate ----
+
+TEST_F(EnglishTextsTest, EmptyPasswordsAreNeverWritten)
+{
+    for (const int generation : {1, 2}) {
+        SCOPED_TRACE(generation);
+        const PageState state = pageStateFor(QStringLiteral("qM5C"), generation, allPageFeatures());
+        PageValues values = goodValues(state);
+        values.text.insert("txtBTPWD", QString());
+        values.text.insert("txtWPWD", QString());
+        const PageWritePlan plan = planAll(state, values);
+        EXPECT_TRUE(plan.refused.empty());
+        for (const PageWriteStep& step : plan.steps) {
+            EXPECT_NE(step.row, QStringLiteral("txtBTPWD"));
+            EXPECT_NE(step.row, QStringLiteral("txtWPWD"));
+        }
+    }
+    SetFtnCurrentModel(QString());
+}
+
+struct GateCase {
+    const char* name;
+    int generation;
+    bool accessPoint;   // WLAN mode shown
+    bool ethDhcpOff;
+    bool wlanDhcpOff;
+    QStringList written; // the DHCP and address rows written, in order
+};
+
+TEST_F(EnglishTextsTest, AddressRowsAreWrittenOnlyWithDhcpOff)
+{
+    const GateCase cases[] = {
+        {"text, DHCP off everywhere, station", 2, false, true, true,
+         {"cmbDHCP", "txtIP", "txtSN", "txtGate", "cmbWifiDhcp", "txtWIP", "txtWSN", "txtWGate"}},
+        {"text, DHCP on everywhere, station: only the DHCP rows", 2, false, false, false, {"cmbDHCP", "cmbWifiDhcp"}},
+        {"numbered, access point with DHCP on: not even the WLAN DHCP row", 1, true, false, false, {"cmbDHCP"}},
+        {"numbered, access point with DHCP off", 1, true, true, true,
+         {"cmbDHCP", "txtIP", "txtSN", "txtGate", "cmbWifiDhcp", "txtWIP", "txtWSN", "txtWGate"}},
+    };
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageState state = pageStateFor(QStringLiteral("qM5C"), c.generation, allPageFeatures());
+        PageValues values = goodValues(state);
+        values.text.insert("cmbDHCP", c.ethDhcpOff ? QStringLiteral("OFF") : QStringLiteral("ON"));
+        values.text.insert("cmbWifiDhcp", c.wlanDhcpOff ? state.wlanDhcpOffCaption : state.wlanDhcpOnCaption);
+        values.text.insert("cmbWifiMode", c.accessPoint ? state.wlanModeApCaption : state.wlanModeStaCaption);
+        QStringList written;
+        for (const PageWriteStep& step : planAll(state, values).steps) {
+            static const QStringList gated{"cmbDHCP", "txtIP", "txtSN", "txtGate", "cmbWifiDhcp", "txtWIP",
+                                           "txtWSN", "txtWGate"};
+            if (gated.contains(step.row))
+                written << step.row;
+        }
+        EXPECT_EQ(written, c.written);
+        // The access point's parameters in access-point mode, the station's otherwise.
+        for (const PageWriteStep& step : planAll(state, values).steps) {
+            if (step.row == QStringLiteral("txtWIP") && c.generation == 1) {
+                EXPECT_EQ(step.key, c.accessPoint ? KeyWlanApIp : KeyWlanStaIp);
+            }
+        }
+    }
+    SetFtnCurrentModel(QString());
 }
 
 } // namespace
