@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -223,6 +224,8 @@ public:
     void BuildOtherPages();
     // Rows of those pages that may be written (read, loaded or set by the user since), by row id.
     QSet<QString> OtherValid;
+    // Their length rows: the printer's dots that filled the edit, while it still shows them, by row id.
+    QMap<QString, QString> OtherDots;
     // Stops a running read and joins its thread (its results are dropped). Idempotent.
     void StopReading();
 

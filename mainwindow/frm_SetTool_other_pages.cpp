@@ -7,6 +7,7 @@
 #include "mainwindow/pages/serial_bt_page.h"
 #include "mainwindow/pages/wlan_page.h"
 
+#include "core/mdlGlobal.h"
 #include "core/text_provider.h"
 #include "printer/mdlZumoVar.h"
 
@@ -108,7 +109,10 @@ void TfrmSetTool::BuildOtherPages()
                     edit->setObjectName(name);
                     if (row.parts > 1)
                         edit->setMaxLength(row.parts == 6 ? 2 : 3);
-                    connect(edit, &QLineEdit::textEdited, this, [this, id](const QString&) { OtherValid.insert(id); });
+                    connect(edit, &QLineEdit::textEdited, this, [this, id](const QString&) {
+                        OtherValid.insert(id);
+                        OtherDots.remove(id); // typed by the user: no longer the printer's dots
+                    });
                     edits->addWidget(edit, 1);
                     if (row.secret) {
                         // Passwords are masked; the box beside them shows them while ticked.
@@ -123,6 +127,11 @@ void TfrmSetTool::BuildOtherPages()
                 }
                 if (const char* hint = hintOf(id))
                     edits->addWidget(new QLabel(core::langText(QLatin1String(hint)), page));
+                if (id == QLatin1String("txtZPrintWidth")) {
+                    auto* unit = new QLabel(MeasureUnitText, page); // the unit of the length
+                    unit->setObjectName(QStringLiteral("lblmm5"));
+                    edits->addWidget(unit);
+                }
                 grid->addLayout(edits, r, 1);
             }
             if (!row.flag.empty()) {
@@ -221,6 +230,7 @@ PageValues ShownOtherValues(const TfrmSetTool& window)
 {
     PageValues values;
     values.valid = window.OtherValid;
+    values.dots = window.OtherDots;
     for (const OtherPageLayout& layout : OtherPageLayouts()) {
         for (std::size_t i = 0; i < layout.count; ++i) {
             const PageRow& row = layout.rows[i];
@@ -265,8 +275,12 @@ void ShowOtherValues(TfrmSetTool& window, const OtherReadResults& results)
         }
         for (const QString& id : page->failed)
             window.OtherValid.remove(id);
-        for (const QString& id : page->read)
+        for (const QString& id : page->read) {
             window.OtherValid.insert(id);
+            window.OtherDots.remove(id);
+        }
+        for (auto it = page->dots.cbegin(); it != page->dots.cend(); ++it)
+            window.OtherDots.insert(it.key(), it.value());
         for (const QString& action : page->actions)
             RunPageAction(window, action);
     }

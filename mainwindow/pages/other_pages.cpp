@@ -5,6 +5,7 @@
 #include "mainwindow/pages/eth_page.h"
 #include "mainwindow/pages/serial_bt_page.h"
 #include "mainwindow/pages/wlan_page.h"
+#include "mainwindow/pages/zpl_page.h"
 #include "printer/mdlZumoVarLists.h"
 
 #include <utility>
@@ -39,6 +40,7 @@ PageReader readerOf(ReadPage page, PageReadFn read, const PageState& state,
 const std::vector<OtherPageLayout>& OtherPageLayouts()
 {
     static const std::vector<OtherPageLayout> layouts = {
+        layoutOf("tabZPL", kZplRows),
         layoutOf("tabRS232", kCommRows),
         layoutOf("tabBT", kBtRows),
         {"tabNet", kEthRows.data(), kEthNetRowCount},
@@ -90,6 +92,7 @@ void AddOtherPageReaders(PageReaders& readers, const PageState& state, std::shar
     add(ReadPage::Eth, &ReadEthPage);
     add(ReadPage::Wlan, &ReadWlanPage);
     add(ReadPage::CodePage, &ReadCodePageRow);
+    add(ReadPage::Zpl, &ReadZplPage);
 }
 
 std::optional<PageRefusal> OtherWritePlans::FirstRefusal() const
@@ -105,6 +108,8 @@ OtherWritePlans PlanOtherWrites(const PageState& state, const PageValues& values
                                 const std::function<bool(ReadPage page)>& runs)
 {
     OtherWritePlans plans;
+    if (runs(ReadPage::Zpl))
+        plans.zpl = PlanZplWrite(state, values);
     if (runs(ReadPage::Comm))
         plans.comm = PlanCommWrite(state, values);
     if (runs(ReadPage::Bt))

@@ -297,6 +297,25 @@ bool AddDevice(PageWritePlan& plan, const PageRow& row, DeviceSetting device, co
     return true;
 }
 
+std::optional<QString> DotsToWrite(PageWritePlan& plan, const PageState& state, const PageValues& values,
+                                   const PageRow& row)
+{
+    const QString shown = values.of(row.id).trimmed();
+    const std::optional<QString> dots = LengthToDots(shown, values.dots.value(row.idText()), state.units);
+    if (!dots || dots->isEmpty()) {
+        plan.Refuse(state, row, PageRefusalCause::NotANumber, shown);
+        return std::nullopt;
+    }
+    return dots;
+}
+
+std::optional<QString> ShownLength(const PageState& state, const QString& dots)
+{
+    if (dots.isEmpty())
+        return std::nullopt;
+    return CcC(dots, state.units);
+}
+
 QString PageRefusalMessage(const PageRefusal& refusal)
 {
     const char* key = "Lang_Word_ValueNotSendable";

@@ -49,6 +49,7 @@ struct PageValues {
     QSet<QString> visible; // controls not hidden
     QSet<QString> enabled; // controls enabled
     QSet<QString> ticked;  // read/write check boxes that are ticked
+    QMap<QString, QString> dots; // length rows: the printer's dots that filled the edit, by row id
 
     QString of(std::string_view control) const;
     QStringList partsOf(const PageRow& row) const;
@@ -93,6 +94,7 @@ struct PageReadResult {
     QSet<QString> failed;         // rows whose read failed: keep their content, no longer valid
     QString failedLines;          // caption + read-error text + CR LF per failed row
     QString note;                 // the DPL and Ethernet notes
+    QMap<QString, QString> dots;  // length rows read: the printer's dots, by row id
     QStringList actions;          // change handlers the window runs afterwards ("cmbDHCPChange", ...)
     int counted = 0;
     bool ok = true;
@@ -183,6 +185,11 @@ bool AddSetKeyText(PageWritePlan& plan, const PageState& state, const PageRow& r
 bool AddSetKeyAddress(PageWritePlan& plan, const PageState& state, const PageRow& row, const QStringList& octets,
                       std::uint16_t key = 0);
 bool AddDevice(PageWritePlan& plan, const PageRow& row, DeviceSetting device, const QString& value);
+// A length row: the shown value in dots (the dots read while the edit still shows them), or a refusal.
+std::optional<QString> DotsToWrite(PageWritePlan& plan, const PageState& state, const PageValues& values,
+                                   const PageRow& row);
+// A length read in dots, shown through CcC; nothing when it is not a number.
+std::optional<QString> ShownLength(const PageState& state, const QString& dots);
 
 // The message naming a refused row and the cause (language texts), for the box before anything is sent.
 QString PageRefusalMessage(const PageRefusal& refusal);

@@ -12,6 +12,7 @@
 #include "mainwindow/pages/other_pages.h"
 #include "mainwindow/pages/serial_bt_page.h"
 #include "mainwindow/pages/wlan_page.h"
+#include "mainwindow/pages/zpl_page.h"
 #include "printer/PrinterCMD.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrinterLib_ESC.h"
@@ -100,6 +101,7 @@ PageValues valuesAfter(const PageReadResult& read)
     PageValues v;
     v.text = read.shown;
     v.valid = read.read;
+    v.dots = read.dots;
     for (const OtherPageLayout& page : OtherPageLayouts()) {
         for (std::size_t i = 0; i < page.count; ++i) {
             const PageRow& row = page.rows[i];
@@ -358,6 +360,20 @@ RoundTrip roundTripCases[] = {
       setval("wlan_ip", "192.168.1.50"), setval("wlan_mask", "255.255.255.0"), setval("wlan_gateway", "192.168.1.1"),
       setval("wlan_ssid", "SIMNET"), setval("wlan_key_require", "YES"), setval("wlan_key", "12345678")},
      [](sim::ModelStore& s) { s.setWord("wlan_mod", "AP"); }},
+    // ---- ZPL page ----
+    {"ZPL, generation 1: the prefixes by number as typed; the print width is emptied and not written", "qM5C",
+     1, &ReadZplPage, &PlanZplWrite, keys({317, 318, 319}, 32),
+     {"txtZPrintWidth=", "txtZControlPrefix=~", "txtZFormatPrefix=^", "txtZDelimiterChar=,"}, 4,
+     {setkeyText(KeyZplControlPrefix, "~"), setkeyText(KeyZplFormatPrefix, "^"),
+      setkeyText(KeyZplDelimiterChar, ",")}},
+    {"ZPL, generation 2: the print width in millimetres goes back as the dots read", "qM5C", 2, &ReadZplPage,
+     &PlanZplWrite, getvals({"print_width", "control_prefix", "format_prefix", "delimiter_char"}),
+     {"txtZPrintWidth=104", "txtZControlPrefix=~", "txtZFormatPrefix=^", "txtZDelimiterChar=,"}, 4,
+     {setval("print_width", "834"), setval("control_prefix", "~"), setval("format_prefix", "^"),
+      setval("delimiter_char", ",")},
+     [](sim::ModelStore& s) { s.setWord("print_width", "834"); }},
+    {"ZPL, key-only model: the page is neither read nor written", "MV580", 2, &ReadZplPage, &PlanZplWrite, {}, {},
+     0, {}},
     // ---- Code page row ----
     {"code page, generation 1: a signed word", "qR5Y", 1, &ReadCodePageRow, &PlanCodePageWrite, keys({322}, 2),
      {"cmbCodepage=38 : Latin : CP_1252"}, 1, {setkey(KeyCodePage, 2, 38)}},
@@ -497,6 +513,10 @@ PageValues goodValues(const PageState& state)
 {
     PageValues v = valuesAfter(PageReadResult{});
     const auto put = [&v](const QString& control, const QString& text) { v.text.insert(control, text); };
+    put("txtZPrintWidth", "100");
+    put("txtZControlPrefix", "~");
+    put("txtZFormatPrefix", "^");
+    put("txtZDelimiterChar", ",");
     put("cbbBaudRate", "9600");
     put("cbbDataBits", "8");
     put("cbbParity", "None");
@@ -536,6 +556,7 @@ PageValues goodValues(const PageState& state)
 PageWritePlan planAll(const PageState& state, const PageValues& values)
 {
     PageWritePlan plan;
+    plan.Append(PlanZplWrite(state, values));
     plan.Append(PlanCommWrite(state, values));
     plan.Append(PlanBtWrite(state, values));
     plan.Append(PlanEthWrite(state, values));
@@ -621,6 +642,12 @@ INSTANTIATE_TEST_SUITE_P(
                     PageRefusalCause::TooLong},
         RefusalCase{"a control character in the PIN", "MV580", 2, {{"txtBTPWD", QString(QChar(7)) + "123"}},
                     "txtBTPWD", PageRefusalCause::NotSendable},
+        RefusalCase{"a quote as ZPL control prefix", "qM5C", 2, {{"txtZControlPrefix", "\""}}, "txtZControlPrefix",
+                    PageRefusalCause::NotSendable},
+        RefusalCase{"a format prefix longer than its parameter", "qM5C", 1, {{"txtZFormatPrefix", k33}},
+                    "txtZFormatPrefix", PageRefusalCause::TooLong},
+        RefusalCase{"a print width that is no number", "qM5C", 2, {{"txtZPrintWidth", "1o0"}}, "txtZPrintWidth",
+                    PageRefusalCause::NotANumber},
         RefusalCase{"a parity that is no item", "qM5C", 2, {{"cbbParity", "Mark"}}, "cbbParity",
                     PageRefusalCause::NotAnItem}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) {
