@@ -134,7 +134,8 @@ void TfrmSetTool::BuildOtherPages()
                 }
                 grid->addLayout(edits, r, 1);
             }
-            if (!row.flag.empty()) {
+            // A box shared by two rows (chkRiband) is made once.
+            if (!row.flag.empty() && control<QCheckBox>(nameOf(row.flag)) == nullptr) {
                 auto* flag = new QCheckBox(page);
                 flag->setObjectName(nameOf(row.flag));
                 flag->setChecked(true);

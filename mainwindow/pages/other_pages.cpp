@@ -3,6 +3,7 @@
 
 #include "mainwindow/pages/code_page_row.h"
 #include "mainwindow/pages/eth_page.h"
+#include "mainwindow/pages/second_page.h"
 #include "mainwindow/pages/serial_bt_page.h"
 #include "mainwindow/pages/wlan_page.h"
 #include "mainwindow/pages/zpl_page.h"
@@ -40,6 +41,7 @@ PageReader readerOf(ReadPage page, PageReadFn read, const PageState& state,
 const std::vector<OtherPageLayout>& OtherPageLayouts()
 {
     static const std::vector<OtherPageLayout> layouts = {
+        layoutOf("tabComSet2", kSecondRows),
         layoutOf("tabZPL", kZplRows),
         layoutOf("tabRS232", kCommRows),
         layoutOf("tabBT", kBtRows),
@@ -76,6 +78,7 @@ PageState OtherPageStateOf(const BasicPageState& basic, const TZumoVarLists& lis
     FillEthLists(state, lists);
     FillWlanLists(state, lists);
     FillCodePageLists(state);
+    FillSecondLists(state, lists);
     for (const OtherPageLayout& page : OtherPageLayouts())
         LoadPageCaptions(state, page.rows, page.count);
     return state;
@@ -93,6 +96,7 @@ void AddOtherPageReaders(PageReaders& readers, const PageState& state, std::shar
     add(ReadPage::Wlan, &ReadWlanPage);
     add(ReadPage::CodePage, &ReadCodePageRow);
     add(ReadPage::Zpl, &ReadZplPage);
+    add(ReadPage::Second, &ReadSecondPage);
 }
 
 std::optional<PageRefusal> OtherWritePlans::FirstRefusal() const
@@ -108,6 +112,8 @@ OtherWritePlans PlanOtherWrites(const PageState& state, const PageValues& values
                                 const std::function<bool(ReadPage page)>& runs)
 {
     OtherWritePlans plans;
+    if (runs(ReadPage::Second))
+        plans.second = PlanSecondWrite(state, values);
     if (runs(ReadPage::Zpl))
         plans.zpl = PlanZplWrite(state, values);
     if (runs(ReadPage::Comm))

@@ -10,6 +10,7 @@
 #include "mainwindow/pages/code_page_row.h"
 #include "mainwindow/pages/eth_page.h"
 #include "mainwindow/pages/other_pages.h"
+#include "mainwindow/pages/second_page.h"
 #include "mainwindow/pages/serial_bt_page.h"
 #include "mainwindow/pages/wlan_page.h"
 #include "mainwindow/pages/zpl_page.h"
@@ -198,8 +199,9 @@ protected:
         const PageReadResult read = c.read(state, reader, &done);
         EXPECT_TRUE(read.ok) << read.failedLines.toStdString();
         EXPECT_EQ(done.load(), c.counted);
-        EXPECT_EQ(withoutConnection(sim::commandTrace(received(int(c.reads.size())))), c.reads);
-        EXPECT_EQ(shownOf(read), sorted(c.shown));
+        const QStringList reads = withoutConnection(sim::commandTrace(received(int(c.reads.size()))));
+        EXPECT_EQ(reads, c.reads) << reads.join(u'|').toStdString();
+        EXPECT_EQ(shownOf(read), sorted(c.shown)) << shownOf(read).join(u'|').toStdString();
 
         printer.clearLog();
         const PageWritePlan plan = c.plan(state, valuesAfter(read));
@@ -360,6 +362,25 @@ RoundTrip roundTripCases[] = {
       setval("wlan_ip", "192.168.1.50"), setval("wlan_mask", "255.255.255.0"), setval("wlan_gateway", "192.168.1.1"),
       setval("wlan_ssid", "SIMNET"), setval("wlan_key_require", "YES"), setval("wlan_key", "12345678")},
      [](sim::ModelStore& s) { s.setWord("wlan_mod", "AP"); }},
+    // ---- Second page ----
+    {"second page, DYY on generation 1: every numbered row, the detection under the ribbon's box", "DYY-11VK", 1,
+     &ReadSecondPage, &PlanSecondWrite, keys({313, 444, 242, 259, 203, 404}) + keys({316, 315, 204}, 2),
+     {"cmbPrintMode=Thermal transfer", "cmbRiband=ON",
+      "cmbDetectionSwitch=ON", "cmbCutterRetreat=OFF", "txtl2Density=10", "txt2BuzzerVolume=2",
+      "txt2HorizontalOffset=-8", "txt2VerticalOffset=5", "txt2PageWidth=104"},
+     11,
+     {setkey(KeyRibbonSwitch, 1, 1), setkey(KeyRibbonParam, 1, 1), setkey(KeySensorSelectA, 1, 1),
+      setkey(KeyCutNoRewind, 1, 0), setkey(KeyDensity, 1, 10), setkey(KeyBuzzerVolume, 1, 2),
+      setkey(KeyColumnOffset, 2, -8), setkey(KeyRowOffset, 2, 5), setkey(KeyPaperWidth, 2, 832)}},
+    {"second page, a newer model on generation 1: cutter retreat, paper width, heat time", "qM5C", 1,
+     &ReadSecondPage, &PlanSecondWrite, keys({259}) + keys({204}, 2) + keys({240}),
+     {"cmbCutterRetreat=OFF", "txt2PageWidth=104", "txt2HeatTime=100"}, 11,
+     {setkey(KeyCutNoRewind, 1, 0), setkey(KeyPaperWidth, 2, 832), setkey(KeyHeatAdjust, 1, 100)}},
+    {"second page, generation 2: the cutter retreat by text, its caption as the reply", "qR5N", 2,
+     &ReadSecondPage, &PlanSecondWrite, getvals({"cut_no_rewind"}), {"cmbCutterRetreat=OFF"}, 11,
+     {setval("cut_no_rewind", "0")}},
+    {"second page, qH5J: the learned label count", "qH5J", 2, &ReadSecondPage, &PlanSecondWrite,
+     getvals({"learned_paper_cnt"}), {"txtDetectNumber=3"}, 11, {setval("learned_paper_cnt", "3")}},
     // ---- ZPL page ----
     {"ZPL, generation 1: the prefixes by number as typed; the print width is emptied and not written", "qM5C",
      1, &ReadZplPage, &PlanZplWrite, keys({317, 318, 319}, 32),

@@ -78,11 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                        "setkey 208 = f8ff", "setkey 209 = 02", "setkey 241 = 01", "setkey 312 = 01",
                        "setkey 202 = 0400", "setkey 203 = 0a", "setval heat_adj 1", "setkey 206 = 01",
                        "setkey 434 = 01",
-                       // The pages after the basic one: the ZPL prefixes as typed; the serial baud rate; the
+                       // The pages after the basic one: cutter retreat, paper width and heat time of the second
+                       // page; the ZPL prefixes as typed; the serial baud rate; the
                        // Ethernet DHCP and, with DHCP
                        // off, the addresses in the printer's byte order; the WLAN mode read (access point,
                        // DHCP on: no DHCP or address row) with the access point's name and key.
-                       "setkey 317 = 7e00000000000000000000000000000000000000000000000000000000000000", "setkey 318 = 5e00000000000000000000000000000000000000000000000000000000000000", "setkey 319 = 2c00000000000000000000000000000000000000000000000000000000000000",
+                       "setkey 259 = 00", "setkey 204 = 4003", "setkey 240 = 64", "setkey 317 = 7e00000000000000000000000000000000000000000000000000000000000000", "setkey 318 = 5e00000000000000000000000000000000000000000000000000000000000000", "setkey 319 = 2c00000000000000000000000000000000000000000000000000000000000000",
                        "setkey 108 = 80250000", "setkey 100 = 00", "setkey 101 = 2100a8c0",
                        "setkey 102 = 00ffffff", "setkey 103 = 0100a8c0", "setkey 120 = 01",
                        "setkey 122 = 53494d2d41500000000000000000000000000000000000000000000000000000",

@@ -6,6 +6,7 @@
 #include "printer/num_key_table.h"
 
 #include <QByteArray>
+#include <QString>
 
 namespace sim
 {
@@ -34,6 +35,8 @@ constexpr KeyNumber kKeySeeds[] = {
     {KeyComFlow, 1, 1},                                                     // XON/XOFF
     {KeyComStopBits, 2, 1},  {KeyCodePage, 38, 2},                          // Latin (CP_1252)
     {KeyEthDhcp, 0, 1},                                                     // off
+    {KeyColumnOffset, 0xFFF8, 2},                                           // -8 dots
+    {KeyRowOffset, 5, 2},                                                   // 5 dots
 };
 
 constexpr WordValue kUnlistedWords[] = {
@@ -68,6 +71,9 @@ void seedOtherPages(ModelStore& store)
         store.setWord(QByteArray(w.word), QByteArray(w.value));
     for (const KeyNumber& k : kKeySeeds)
         setNumber(store, k);
+    // On the DYY models parameter 242 is the consumable detection: on.
+    if (store.model() == QLatin1String("DYY-11VK") || store.model() == QLatin1String("DYY-11VKC"))
+        setNumber(store, {KeySensorSelectA, 1, 1});
 }
 
 void setUnlistedReplies(ModelStore& store)
