@@ -13,8 +13,10 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -46,6 +48,7 @@ struct BasicPageState;
 struct BasicReadResult;
 struct PageReadIo;
 struct ReadAllHooks;
+struct OtherReadResults;
 
 class TfrmSetTool : public QMainWindow, public SetToolView
 {
@@ -234,6 +237,13 @@ public:
                               BasicReadResult& result);
     // True while the reading thread runs.
     bool IsReading() const;
+    // ---- The settings pages after the basic one (frm_SetTool_other_pages.cpp) ----
+    // Builds the rows of the serial, Bluetooth, Ethernet, IPv6, WLAN, ZPL and code-page controls.
+    void BuildOtherPages();
+    // Rows of those pages that may be written (read, loaded or set by the user since), by row id.
+    QSet<QString> OtherValid;
+    // Their length rows: the printer's dots that filled the edit, while it still shows them, by row id.
+    QMap<QString, QString> OtherDots;
     // Stops a running read and joins its thread (its results are dropped). Idempotent.
     void StopReading();
 
@@ -415,6 +425,7 @@ private:
     void BuildBasicPage();
     void ReadFinished();
     std::shared_ptr<TInstallThread> readThread_;
+    std::shared_ptr<OtherReadResults> otherRead_; // what the other pages' readers of the running read brought
     QPointer<QTimer> readProgressTimer_;
     // The files and fonts pages' own controls and handlers (frm_SetTool_files.cpp).
     void BuildStoredFileLists(QWidget* page, const QList<QLayout*>& columns);

@@ -409,6 +409,7 @@ QWidget* TfrmSetTool::BuildConfigPage()
     buttons->addWidget(more);
     v->addLayout(buttons);
     BuildBasicPage();
+    BuildOtherPages();
     return p;
 }
 

@@ -1,5 +1,6 @@
 // Reading all settings from the main window: the read button, the progress of the reading thread, the results.
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/frm_SetTool_other_pages.h"
 #include "mainwindow/read_pages.h"
 #include "mainwindow/read_thread.h"
 
@@ -90,10 +91,12 @@ void TfrmSetTool::btnGetClick()
             for (BasicRowValue& row : BasicValues->rows)
                 row.valid = false;
         }
+        OtherValid.clear();
 
         BasicPageState state;
         BasicPageValues shown;
         ReadPagePlan plan;
+        PageState pageState;
         {
             const ExchangeScope exchange(*this);
             if (!OpenPortIfClosed())
@@ -106,6 +109,7 @@ void TfrmSetTool::btnGetClick()
             // Everything the thread needs from widgets and lists is taken now (this also refills the speeds).
             state = BasicPageStateOf(*this);
             shown = ShownBasicValues(*this);
+            pageState = OtherPageStateOf(*this, state);
             ReadPageGateInputs gates;
             gates.model = state.ctx.model;
             gates.generation = ProtocolGeneration;
@@ -143,8 +147,11 @@ void TfrmSetTool::btnGetClick()
             panel->raise();
         }
 
-        readThread_ = std::make_shared<TInstallThread>(std::move(state), std::move(shown), plan,
-                                                       ReadHooks ? *ReadHooks : ReadAllHooks{});
+        // The other pages' readers, unless a test put its own in their places.
+        ReadAllHooks hooks = ReadHooks ? *ReadHooks : ReadAllHooks{};
+        otherRead_ = std::make_shared<OtherReadResults>();
+        AddOtherPageReaders(hooks.pages, pageState, otherRead_);
+        readThread_ = std::make_shared<TInstallThread>(std::move(state), std::move(shown), plan, std::move(hooks));
         TInstallThread* thread = readThread_.get();
         connect(thread, &QThread::finished, this, [this, thread] {
             if (readThread_.get() == thread)
@@ -191,6 +198,8 @@ void TfrmSetTool::ReadFinished()
     if (!thread)
         return;
     thread->wait();
+    const std::shared_ptr<OtherReadResults> otherRead = std::move(otherRead_);
+    otherRead_.reset();
     if (readProgressTimer_)
         readProgressTimer_->stop();
     if (QWidget* panel = control(QStringLiteral("pnlReading")))
@@ -216,7 +225,12 @@ void TfrmSetTool::ReadFinished()
             // Set only in debug mode: a heat adjustment the list does not hold.
             if (!basic.testBoxText.isEmpty() && GlobalVar != nullptr)
                 GlobalVar->ShowTestBox(basic.testBoxText);
+            if (otherRead)
+                ShowOtherValues(*this, *otherRead);
             const ReadAllResult& pages = thread->Pages;
+            // DebugErrorBox: the Ethernet reader's note, in debug mode only.
+            if (inDebugMode() && !pages.ethNote.isEmpty())
+                core::showErrorBox(MsgTitleError, pages.ethNote.trimmed());
             if (pages.testBoxText && GlobalVar != nullptr)
                 GlobalVar->ShowTestBox(*pages.testBoxText);
             if (!pages.ok) {
@@ -247,6 +261,7 @@ void TfrmSetTool::StopReading()
         return;
     thread->requestStop();
     thread->wait();
+    otherRead_.reset();
     if (readProgressTimer_)
         readProgressTimer_->stop();
     if (QWidget* panel = control(QStringLiteral("pnlReading")))

@@ -1,5 +1,6 @@
 // Writing all settings from the main window: the input checks, then every ticked row, save, reset and the result.
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/frm_SetTool_other_pages.h"
 #include "mainwindow/pages/basic_write_refusal.h"
 #include "mainwindow/read_thread.h"
 
@@ -131,6 +132,68 @@ QString sendBasicPage(const BasicPageState& state, const BasicWritePlan& plan, c
     return failed;
 }
 
+// The write step of each page after the basic one.
+WriteStep writeStepOf(ReadPage page)
+{
+    switch (page) {
+    case ReadPage::Second: return WriteStep::SecondPage;
+    case ReadPage::Dpl: return WriteStep::DplPage;
+    case ReadPage::Comm: return WriteStep::CommPage;
+    case ReadPage::Bt: return WriteStep::BtPage;
+    case ReadPage::Eth: return WriteStep::EthPage;
+    case ReadPage::Wlan: return WriteStep::WlanPage;
+    case ReadPage::Zpl: return WriteStep::ZplPage;
+    case ReadPage::CodePage: return WriteStep::CodePage;
+    case ReadPage::Basic: break;
+    }
+    return WriteStep::BasicPage;
+}
+
+// The other pages' commands for the pages whose write step runs for the printer.
+OtherWritePlans planOtherPages(const PageState& state, const PageValues& values, const WritePlanInputs& in)
+{
+    const WritePlan steps = PlanWrite(in, {});
+    return PlanOtherWrites(state, values, [&steps](ReadPage page) {
+        const WriteStep step = writeStepOf(page);
+        for (const PlannedStep& s : steps.steps) {
+            if (s.step == step)
+                return true;
+        }
+        return false;
+    });
+}
+
+// The message naming the first row of the other pages whose value cannot be sent; empty when none.
+QString otherRefusalMessage(const OtherWritePlans& plans)
+{
+    const std::optional<PageRefusal> refusal = plans.FirstRefusal();
+    if (!refusal)
+        return QString();
+    qCWarning(lcWriteAll) << "row not written:" << refusal->row << refusal->detail;
+    return PageRefusalMessage(*refusal);
+}
+
+// Sends one page's commands; returns the failure lines of its rows not written.
+QString sendOtherPage(const PageState& state, const PageWritePlan& plan, const QString& failText)
+{
+    QString failed;
+    for (const QString& row : SendPageSteps(plan, state.zone)) {
+        const PageRow* def = OtherPageRowOf(row);
+        failed += (def != nullptr ? state.CaptionOf(*def) : row) + failText + QStringLiteral("\r\n");
+    }
+    return failed;
+}
+
+WritePlanInputs writeInputs(const BasicPageState& state, const TfrmSetTool& w)
+{
+    WritePlanInputs in;
+    in.generation = ProtocolGeneration;
+    in.model = state.ctx.model;
+    in.paramZone = ParamZone;
+    in.productionLineShown = visibleOf(w, "Button9");
+    return in;
+}
+
 } // namespace
 
 void TfrmSetTool::btnSetClick()
@@ -177,6 +240,13 @@ void TfrmSetTool::WriteAllSettings()
         infoBox(refusal);
         return;
     }
+    PageState pageState = OtherPageStateOf(*this, state);
+    const PageValues pageValues = ShownOtherValues(*this);
+    OtherWritePlans other = planOtherPages(pageState, pageValues, writeInputs(state, *this));
+    if (const QString refusal = otherRefusalMessage(other); !refusal.isEmpty()) {
+        infoBox(refusal);
+        return;
+    }
 
     const ExchangeScope exchange(*this);
     // 2. and 3. The port and the generation.
@@ -196,12 +266,15 @@ void TfrmSetTool::WriteAllSettings()
         infoBox(refusal);
         return;
     }
+    pageState = OtherPageStateOf(*this, state);
+    other = planOtherPages(pageState, pageValues, writeInputs(state, *this));
+    if (const QString refusal = otherRefusalMessage(other); !refusal.isEmpty()) {
+        ClosePort();
+        infoBox(refusal);
+        return;
+    }
 
-    WritePlanInputs planIn;
-    planIn.generation = ProtocolGeneration;
-    planIn.model = state.ctx.model;
-    planIn.paramZone = ParamZone;
-    planIn.productionLineShown = visibleOf(*this, "Button9");
+    const WritePlanInputs planIn = writeInputs(state, *this);
     std::vector<PreparedRow> rows;
     for (const BasicWriteStep& step : basic.steps) {
         const ParamRow& row = BasicRowDef(step.row);
@@ -225,6 +298,30 @@ void TfrmSetTool::WriteAllSettings()
             break;
         case WriteStep::BasicPage:
             failed += sendBasicPage(state, basic, failText);
+            break;
+        case WriteStep::SecondPage:
+            failed += sendOtherPage(pageState, other.second, failText);
+            break;
+        case WriteStep::ZplPage:
+            failed += sendOtherPage(pageState, other.zpl, failText);
+            break;
+        case WriteStep::DplPage:
+            failed += sendOtherPage(pageState, other.dpl, failText);
+            break;
+        case WriteStep::CommPage:
+            failed += sendOtherPage(pageState, other.comm, failText);
+            break;
+        case WriteStep::BtPage:
+            failed += sendOtherPage(pageState, other.bt, failText);
+            break;
+        case WriteStep::EthPage:
+            failed += sendOtherPage(pageState, other.eth, failText);
+            break;
+        case WriteStep::WlanPage:
+            failed += sendOtherPage(pageState, other.wlan, failText);
+            break;
+        case WriteStep::CodePage:
+            failed += sendOtherPage(pageState, other.codePage, failText);
             break;
         case WriteStep::SaveParamZone:
             if (DoKeyCommand(KeyTypeWord, success, false, QByteArray(KeyCmdSaveParamZone)))

@@ -34,6 +34,27 @@ public:
             return std::nullopt;
         return port_.getKeyNumber(id, type);
     }
+    TextReply getValRaw(std::string_view quotedWord, QByteArray& raw) override
+    {
+        raw.clear();
+        return stop_.load() ? TextReply{} : port_.getValRaw(quotedWord, raw);
+    }
+    TextReply getVal2(std::string_view quotedWord) override
+    {
+        return stop_.load() ? TextReply{} : port_.getVal2(quotedWord);
+    }
+    std::optional<QString> getKeyText(std::uint16_t id, int size) override
+    {
+        return stop_.load() ? std::nullopt : port_.getKeyText(id, size);
+    }
+    std::optional<QByteArray> getKeyBytes(std::uint16_t id, int size) override
+    {
+        return stop_.load() ? std::nullopt : port_.getKeyBytes(id, size);
+    }
+    std::optional<QString> getDevice(DeviceSetting which) override
+    {
+        return stop_.load() ? std::nullopt : port_.getDevice(which);
+    }
 
 private:
     PortParamReader port_;

@@ -9,6 +9,8 @@
 #include "printer/PrinterCMD.h"
 #include "printer/PrinterNumKey_CMD_Key.h"
 #include "printer/mdlConstVar.h"
+#include "printer/mdlDevPrt.h"
+#include "printer/mdlZumoVar.h"
 
 #include <QLoggingCategory>
 
@@ -807,6 +809,58 @@ std::optional<std::uint32_t> PortParamReader::getKeyNumber(std::uint16_t id, Num
     default:
         return std::nullopt;
     }
+}
+
+TextReply PortParamReader::getValRaw(std::string_view quotedWord, QByteArray& raw)
+{
+    TextReply reply;
+    reply.text = GetValTracedRaw(bytesOf(quotedWord), &reply.count, &raw);
+    return reply;
+}
+
+TextReply PortParamReader::getVal2(std::string_view quotedWord)
+{
+    TextReply reply;
+    reply.text = GetValTraced2(bytesOf(quotedWord), &reply.count);
+    return reply;
+}
+
+std::optional<QString> PortParamReader::getKeyText(std::uint16_t id, int size)
+{
+    int success = 0;
+    QString text;
+    (void)GetKeyString(KeyTypeText, success, false, text, size, zone_, id);
+    return success == 1 ? std::optional<QString>(text) : std::nullopt;
+}
+
+std::optional<QByteArray> PortParamReader::getKeyBytes(std::uint16_t id, int size)
+{
+    int success = 0;
+    QByteArray bytes;
+    (void)GetKeyBytes(KeyTypeBytes, success, false, size, bytes, zone_, id);
+    if (success != 1 || bytes.size() != size)
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QString> PortParamReader::getDevice(DeviceSetting which)
+{
+    TDevPrt* device = device_ != nullptr ? device_ : ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+    if (device == nullptr)
+        return std::nullopt;
+    TDevPrt& dev = *device;
+    QString text;
+    int result = -1;
+    switch (which) {
+    case DeviceSetting::BtSwitch: result = dev.GetBtSwitch(false, text); break;
+    case DeviceSetting::BtSimplePairing: result = dev.GetBtSimplePairing(false, text); break;
+    case DeviceSetting::EthSwitch: result = dev.GetEthSwitch(false, text); break;
+    case DeviceSetting::WlanSwitch: result = dev.GetWlanSwitch(false, text); break;
+    case DeviceSetting::WlanKeyRequire: result = dev.GetWlanKeyRequire(false, text); break;
+    }
+    if (result != 1)
+        return std::nullopt;
+    return text;
 }
 
 BasicReadResult ReadBasicPage(const BasicPageState& state, const BasicPageValues& shown, ParamReader& reader,

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+class TDevPrt;
+
 // ---- What the page shows ----
 
 // One row as its control shows it.
@@ -129,6 +131,15 @@ struct TextReply {
     bool received() const { return !text.isEmpty() || count != 0; }
 };
 
+// Settings that the device object (TDevPrt) reads and writes by its own choice of path.
+enum class DeviceSetting : std::uint8_t {
+    BtSwitch,        // GetBtSwitch / SetBtSwitch
+    BtSimplePairing, // GetBtSimplePairing / SetBtSimplePairing
+    EthSwitch,       // GetEthSwitch / SetEthSwitch
+    WlanSwitch,      // GetWlanSwitch / SetWlanSwitch
+    WlanKeyRequire,  // GetWlanKeyRequire / SetWlanKeyRequire
+};
+
 // How the reader reaches the printer, one exchange at a time; the port is already open.
 class ParamReader
 {
@@ -138,18 +149,41 @@ public:
     virtual TextReply getVal(std::string_view quotedWord) = 0;
     // getkey of a number parameter (byte, word or dword); the value only when the whole number came.
     virtual std::optional<std::uint32_t> getKeyNumber(std::uint16_t id, NumKeyType type) = 0;
+
+    // The readers of the other pages. A reader that does not offer one reads nothing.
+    // getval through GetValTracedRaw: the text, and in `raw` the reply bytes with NUL bytes kept.
+    virtual TextReply getValRaw(std::string_view quotedWord, QByteArray& raw)
+    {
+        raw.clear();
+        return getVal(quotedWord);
+    }
+    // getval through GetValTraced2 (two further reads appended to the reply).
+    virtual TextReply getVal2(std::string_view quotedWord) { return getVal(quotedWord); }
+    // getkey of a text parameter of `size` bytes: the text (cut at the first NUL) when 1 to `size` bytes came.
+    virtual std::optional<QString> getKeyText(std::uint16_t /*id*/, int /*size*/) { return std::nullopt; }
+    // getkey of exactly `size` raw bytes (addresses, MAC addresses); nothing for any other count.
+    virtual std::optional<QByteArray> getKeyBytes(std::uint16_t /*id*/, int /*size*/) { return std::nullopt; }
+    // A setting the device object reads by its own rule; the value text, nothing when its getter failed.
+    virtual std::optional<QString> getDevice(DeviceSetting /*which*/) { return std::nullopt; }
 };
 
 // The global port: GetValTraced and the getkey routines (zone as given), never opening or closing it.
 class PortParamReader final : public ParamReader
 {
 public:
-    explicit PortParamReader(std::uint8_t zone) : zone_(zone) {}
+    // `device`: the device object for the settings it reads itself; null: the one of TZumoVar.
+    explicit PortParamReader(std::uint8_t zone, TDevPrt* device = nullptr) : zone_(zone), device_(device) {}
     TextReply getVal(std::string_view quotedWord) override;
     std::optional<std::uint32_t> getKeyNumber(std::uint16_t id, NumKeyType type) override;
+    TextReply getValRaw(std::string_view quotedWord, QByteArray& raw) override;
+    TextReply getVal2(std::string_view quotedWord) override;
+    std::optional<QString> getKeyText(std::uint16_t id, int size) override;
+    std::optional<QByteArray> getKeyBytes(std::uint16_t id, int size) override;
+    std::optional<QString> getDevice(DeviceSetting which) override;
 
 private:
     std::uint8_t zone_;
+    TDevPrt* device_ = nullptr;
 };
 
 enum class RowOutcome : std::uint8_t {

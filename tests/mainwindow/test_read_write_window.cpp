@@ -85,7 +85,18 @@ INSTANTIATE_TEST_SUITE_P(
                       {"setkey 313 = 01", "setkey 256 = 01", "setkey 262 = 01", "setkey 210 = 6009",
                        "setkey 208 = f8ff", "setkey 209 = 02", "setkey 241 = 01", "setkey 312 = 01",
                        "setkey 202 = 0400", "setkey 203 = 0a", "setval heat_adj 1", "setkey 206 = 01",
-                       "setkey 434 = 01", "do save_param_zone", "do reset_printer"}},
+                       "setkey 434 = 01",
+                       // The pages after the basic one: cutter retreat, paper width and heat time of the second
+                       // page; the ZPL prefixes as typed; the serial baud rate; the
+                       // Ethernet DHCP and, with DHCP
+                       // off, the addresses in the printer's byte order; the WLAN mode read (access point,
+                       // DHCP on: no DHCP or address row) with the access point's name and key.
+                       "setkey 259 = 00", "setkey 204 = 4003", "setkey 240 = 64", "setkey 317 = 7e00000000000000000000000000000000000000000000000000000000000000", "setkey 318 = 5e00000000000000000000000000000000000000000000000000000000000000", "setkey 319 = 2c00000000000000000000000000000000000000000000000000000000000000",
+                       "setkey 108 = 80250000", "setkey 100 = 00", "setkey 101 = 2100a8c0",
+                       "setkey 102 = 00ffffff", "setkey 103 = 0100a8c0", "setkey 120 = 01",
+                       "setkey 122 = 53494d2d41500000000000000000000000000000000000000000000000000000",
+                       "setkey 123 = 3132333435363738000000000000000000000000000000000000000000000000",
+                       "do save_param_zone", "do reset_printer"}},
         RoundTripCase{"text",
                       2,
                       {"cmbRibbon=OFF", "cmbZPrintMode=Peel off", "txtMaxiMumLen=250", "txtTearOff=-8",
@@ -95,7 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {"setval sw_ribbon off", "setval print_mode peel", "setval max_length 2000",
                        "setval tear_off -8", "setval media_power_up calibration", "setval head_close none",
                        "setval ppl zpl", "setval speed 4", "setval density 10", "setval heat_adj 1",
-                       "setval media_sensor black_mark", "setval sensor_select transmissive", "do reset_printer"}}),
+                       "setval media_sensor black_mark", "setval sensor_select transmissive",
+                       // The ZPL print width in dots and the prefixes; station mode with DHCP off: mode, DHCP,
+                       // the three addresses, name and key.
+                       "setval print_width 832", "setval control_prefix ~", "setval format_prefix ^",
+                       "setval delimiter_char ,", "setval com_baud 19200", "setval eth_dhcp off", "setval eth_ip 192.168.0.33",
+                       "setval eth_mask 255.255.255.0", "setval eth_gateway 192.168.0.1", "setval wlan_mod sta",
+                       "setval wlan_dhcp off", "setval wlan_ip 192.168.1.50", "setval wlan_mask 255.255.255.0",
+                       "setval wlan_gateway 192.168.1.1", "setval wlan_ssid SIMNET", "setval wlan_key 12345678",
+                       "do reset_printer"}}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReadWriteWindowTest, AFailedRowIsListedInOneBoxKeepsItsControlAndIsNotWrittenBack)

@@ -115,8 +115,12 @@ TEST_P(ReadWriteWindowZones, WriteAllSendsTheRowsInOrderAndThePrinterCommitsThem
 {
     const FactoryCase& c = GetParam();
     connectTo(c.model, c.generation, {QLatin1String(c.argument)});
-    // The printer ignores factory-zone writes that no unlock came before.
-    sim->withKeys([](sim::KeyStore& keys) { keys.zoneZeroNeedsUnlock = true; });
+    // The printer ignores factory-zone writes that no unlock came before. Its second pass comes well
+    // within the link's gap, so that a text reply is read whole.
+    sim->withKeys([](sim::KeyStore& keys) {
+        keys.zoneZeroNeedsUnlock = true;
+        keys.twoPassGapMs = 5;
+    });
 
     sim->clearLog();
     readAll();
@@ -160,8 +164,12 @@ TEST_P(ReadWriteWindowZones, WriteAllSendsTheRowsInOrderAndThePrinterCommitsThem
     for (const QString& line : written) {
         const QRegularExpressionMatch m = setkey.match(line);
         if (m.hasMatch()) {
-            EXPECT_EQ(saved.value(std::uint16_t(m.captured(1).toUInt())).toHex(), m.captured(2).toLatin1())
-                << line.toStdString();
+            // A text parameter is kept without the zero bytes that pad its field.
+            QByteArray sent = QByteArray::fromHex(m.captured(2).toLatin1());
+            QByteArray kept = saved.value(std::uint16_t(m.captured(1).toUInt()));
+            if (kept.size() < sent.size() && sent.mid(kept.size()).count('\0') == sent.size() - kept.size())
+                sent.truncate(kept.size());
+            EXPECT_EQ(kept.toHex(), sent.toHex()) << line.toStdString();
         }
     }
 
@@ -178,6 +186,13 @@ QStringList keyOnlyReads(int zone)
     for (const int id : {313, 213, 410, 210, 208, 242, 234, 241, 312, 403, 404, 202, 203, 206})
         out << QStringLiteral("getkey %1 zone %2").arg(id).arg(zone);
     out << QStringLiteral("getval heat_adj");
+    // The other pages: Bluetooth, Ethernet (switch, DHCP, addresses, MAC), WLAN (switch, mode, the station's
+    // name and key, DHCP, the addresses by text command, MAC, password needed), code page.
+    for (const int id : {138, 104, 106, 105, 107, 131, 100, 101, 102, 103, 113, 132, 120, 124, 125, 130})
+        out << QStringLiteral("getkey %1 zone %2").arg(id).arg(zone);
+    out << QStringLiteral("getval wlan_ip") << QStringLiteral("getval wlan_mask") << QStringLiteral("getval wlan_gateway");
+    for (const int id : {147, 121, 322})
+        out << QStringLiteral("getkey %1 zone %2").arg(id).arg(zone);
     return out;
 }
 
@@ -194,8 +209,20 @@ QStringList keyOnlyWrites(int zone)
                    l.section(u' ', 1);
     }
     out << QStringLiteral("setval heat_adj 1");
-    for (const char* line : {"206 = 01", "242 = 02", "403 = 01", "404 = 02"}) {
-        const QString l = QLatin1String(line);
+    // Then Bluetooth (switch, name, simple pairing, PIN), Ethernet (switch, DHCP off, the addresses in address
+    // order), WLAN (switch in factory mode only, station mode, DHCP on: no address; the station's name and
+    // key) and the code page.
+    QStringList more{"206 = 01", "242 = 02", "403 = 01", "404 = 02", "138 = 00",
+                     "104 = 53494d2d42540000000000000000000000000000000000000000000000000000", "106 = 01",
+                     "105 = 3030303000000000000000000000000000000000000000000000000000000000", "131 = 01",
+                     "100 = 00", "101 = c0a80021", "102 = ffffff00", "103 = c0a80001"};
+    if (zone == 0)
+        more << QStringLiteral("132 = 01");
+    more << QStringLiteral("120 = 02") << QStringLiteral("130 = 01")
+         << QStringLiteral("124 = 53494d2d53544100000000000000000000000000000000000000000000000000")
+         << QStringLiteral("125 = 3837363534333231000000000000000000000000000000000000000000000000")
+         << QStringLiteral("322 = 2600");
+    for (const QString& l : more) {
         out << QStringLiteral("setkey ") + l.section(u' ', 0, 0) + QStringLiteral(" zone ") + z + u' ' +
                    l.section(u' ', 1);
     }
@@ -215,10 +242,10 @@ INSTANTIATE_TEST_SUITE_P(
         FactoryCase{"KeyOnlyInFactoryMode", "MV580", 2, "-Factory", keyOnlyReads(0), kKeyOnlyShown,
                     QStringList{"do unlock_para"} + keyOnlyWrites(0) +
                         QStringList{"do save_param_zone", "do reset_printer"},
-                    15},
+                    30},
         // Outside factory mode no unlock; a key-only printer still saves its parameters.
         FactoryCase{"KeyOnlyOutsideFactoryMode", "MV580", 2, "-EN", keyOnlyReads(1), kKeyOnlyShown,
-                    keyOnlyWrites(1) + QStringList{"do save_param_zone", "do reset_printer"}, 15},
+                    keyOnlyWrites(1) + QStringList{"do save_param_zone", "do reset_printer"}, 29},
         // A generation-1 printer in factory mode: asked for its generation, then the same bracket.
         FactoryCase{"Generation1InFactoryMode",
                     "qM5C",
@@ -227,7 +254,15 @@ INSTANTIATE_TEST_SUITE_P(
                     {"getkey 313 zone 0", "getkey 256 zone 0", "getkey 262 zone 0", "getkey 210 zone 0",
                      "getkey 208 zone 0", "getkey 434 zone 0", "getkey 209 zone 0", "getkey 241 zone 0",
                      "getkey 312 zone 0", "getkey 202 zone 0", "getkey 203 zone 0", "getkey 206 zone 0",
-                     "getval heat_adj"},
+                     "getval heat_adj",
+                     // The second page, serial, Ethernet, the access point's WLAN parameters (the mode read is
+                     // AP), ZPL.
+                     "getkey 259 zone 0", "getkey 204 zone 0", "getkey 240 zone 0", "getkey 108 zone 0", "getkey 111 zone 0", "getkey 109 zone 0", "getkey 112 zone 0",
+                     "getkey 110 zone 0", "getkey 100 zone 0", "getkey 101 zone 0", "getkey 102 zone 0",
+                     "getkey 103 zone 0", "getkey 113 zone 0", "getkey 120 zone 0", "getkey 122 zone 0",
+                     "getkey 123 zone 0", "getkey 130 zone 0", "getkey 128 zone 0", "getkey 155 zone 0",
+                     "getkey 154 zone 0", "getkey 147 zone 0", "getkey 317 zone 0", "getkey 318 zone 0",
+                     "getkey 319 zone 0"},
                     {"cmbRibbon=ON", "cmbZPrintMode=Rotary cutter", "txtMaxiMumLen=300", "txtTearOff=-8",
                      "cmbSensorSelect=Transmissive", "cmbZMediaPowerUp=Calibrate", "cmbZHeadClose=Feed",
                      "cmbProtocol=ZPL", "cmbBuzzerVolume=", "cmbPrintSpeed=4", "txtDensity=10",
@@ -236,8 +271,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "setkey 262 zone 0 = 01", "setkey 210 zone 0 = 6009", "setkey 208 zone 0 = ecff",
                      "setkey 209 zone 0 = 02", "setkey 241 zone 0 = 01", "setkey 312 zone 0 = 01",
                      "setkey 202 zone 0 = 0300", "setkey 203 zone 0 = 0c", "setval heat_adj 1",
-                     "setkey 206 zone 0 = 01", "setkey 434 zone 0 = 01", "do save_param_zone", "do reset_printer"},
-                    12}),
+                     "setkey 206 zone 0 = 01", "setkey 434 zone 0 = 01", "setkey 259 zone 0 = 00",
+                     "setkey 204 zone 0 = 4003", "setkey 240 zone 0 = 64", "setkey 317 zone 0 = 7e00000000000000000000000000000000000000000000000000000000000000",
+                     "setkey 318 zone 0 = 5e00000000000000000000000000000000000000000000000000000000000000", "setkey 319 zone 0 = 2c00000000000000000000000000000000000000000000000000000000000000", "setkey 108 zone 0 = 80250000",
+                     "setkey 100 zone 0 = 00", "setkey 101 zone 0 = 2100a8c0", "setkey 102 zone 0 = 00ffffff",
+                     "setkey 103 zone 0 = 0100a8c0", "setkey 120 zone 0 = 01",
+                     "setkey 122 zone 0 = 53494d2d41500000000000000000000000000000000000000000000000000000",
+                     "setkey 123 zone 0 = 3132333435363738000000000000000000000000000000000000000000000000",
+                     "do save_param_zone", "do reset_printer"},
+                    26}),
     [](const ::testing::TestParamInfo<FactoryCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReadWriteWindowKeyOnly, ADyyPrinterSkipsTheBasicPageForReadAndWrite)
@@ -329,7 +371,10 @@ TEST_F(ReadWriteWindowKeyOnly, AReadingThreadThatCannotOpenThePortReportsAfterIt
 TEST_F(ReadWriteWindowKeyOnly, FailedRowsOfEveryPageAreListedInOneBoxWhileTheOthersAreRead)
 {
     connectTo("MV580", 2);
-    sim->withKeys([](sim::KeyStore& keys) { keys.setFault(KeyDensity, {.silent = true}); });
+    sim->withKeys([](sim::KeyStore& keys) {
+        keys.setFault(KeyDensity, {.silent = true});
+        keys.twoPassGapMs = 5; // well within the link's gap: every other reply is read whole
+    });
     auto hooks = std::make_shared<ReadAllHooks>();
     QStringList order;
     hooks->pages.ReadParaZpl = [&order](PageReadIo& io) {

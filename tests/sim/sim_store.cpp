@@ -4,6 +4,7 @@
 #include "sim_dev_words.h"
 #include "sim_basic_rows.h"
 #include "sim_service_tools.h"
+#include "sim_other_pages.h"
 #include "sim_text_words.h"
 
 namespace sim {
@@ -88,6 +89,7 @@ ModelStore::ModelStore(const QString& model, int generation)
     seedTextWords(*this);
     seedDeviceWords(*this);
     seedServiceToolWords(*this);
+    seedOtherPages(*this);  // the settings pages' own values replace the general seeds
 }
 
 std::optional<QByteArray> ModelStore::word(const QByteArray& name) const

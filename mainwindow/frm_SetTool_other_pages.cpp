@@ -1,0 +1,288 @@
+// The main window's side of the settings pages after the basic one: their controls, and controls to values and back.
+#include "mainwindow/frm_SetTool_other_pages.h"
+
+#include "mainwindow/frm_SetTool.h"
+#include "mainwindow/pages/code_page_row.h"
+#include "mainwindow/pages/eth_page.h"
+#include "mainwindow/pages/serial_bt_page.h"
+#include "mainwindow/pages/wlan_page.h"
+
+#include "core/mdlGlobal.h"
+#include "core/text_provider.h"
+#include "printer/mdlZumoVar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QSignalBlocker>
+
+namespace
+{
+
+QString nameOf(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// Separator between the edits of a row of several parts.
+QString separatorOf(const PageRow& row)
+{
+    return row.parts == 6 ? QStringLiteral(":") : QStringLiteral(".");
+}
+
+// Puts `items` into the combo when it holds others, keeping the selected caption when still offered.
+void setItems(QComboBox* combo, const QStringList& items)
+{
+    QStringList now;
+    for (int i = 0; i < combo->count(); ++i)
+        now << combo->itemText(i);
+    if (now == items)
+        return;
+    const QSignalBlocker block(combo);
+    const QString current = combo->currentText();
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(items.indexOf(current));
+}
+
+// The length hint beside an edit (its label's language key), or null.
+const char* hintOf(const QString& id)
+{
+    if (id == QLatin1String("txtBTName"))
+        return "lblBTNameLen";
+    if (id == QLatin1String("txtBTPWD"))
+        return "lblBTPWDLen";
+    if (id == QLatin1String("txtWName"))
+        return "lblWNameLen";
+    return nullptr;
+}
+
+} // namespace
+
+void TfrmSetTool::BuildOtherPages()
+{
+    for (const OtherPageLayout& layout : OtherPageLayouts()) {
+        QWidget* page = control(QLatin1String(layout.tab));
+        if (page == nullptr)
+            continue;
+        QGridLayout* grid = nullptr;
+        if (page->layout() == nullptr) {
+            grid = new QGridLayout(page);
+        } else {
+            // A page with rows of its own (tabOtherA): the rows go first into its scroll box.
+            auto* box = page->findChild<QScrollArea*>();
+            auto* holder = box != nullptr && box->widget() != nullptr
+                               ? qobject_cast<QBoxLayout*>(box->widget()->layout())
+                               : qobject_cast<QBoxLayout*>(page->layout());
+            if (holder == nullptr)
+                continue;
+            auto* rows = new QWidget(holder->parentWidget());
+            grid = new QGridLayout(rows);
+            grid->setContentsMargins(0, 0, 0, 0);
+            holder->insertWidget(0, rows);
+            page = rows;
+        }
+        grid->setColumnStretch(1, 1);
+        for (std::size_t i = 0; i < layout.count; ++i) {
+            const PageRow& row = layout.rows[i];
+            const int r = int(i);
+            const QString id = row.idText();
+            auto* caption = new QLabel(page);
+            caption->setObjectName(nameOf(row.label));
+            caption->setText(core::langText(nameOf(row.captionKey)));
+            grid->addWidget(caption, r, 0);
+            if (row.kind == RowControl::Combo) {
+                auto* combo = new QComboBox(page);
+                combo->setObjectName(id);
+                connect(combo, &QComboBox::activated, this, [this, id](int) { OtherValid.insert(id); });
+                grid->addWidget(combo, r, 1);
+            } else {
+                auto* edits = new QHBoxLayout;
+                for (const QString& name : row.controls()) {
+                    if (edits->count() > 0)
+                        edits->addWidget(new QLabel(separatorOf(row), page));
+                    auto* edit = new QLineEdit(page);
+                    edit->setObjectName(name);
+                    if (row.parts > 1)
+                        edit->setMaxLength(row.parts == 6 ? 2 : 3);
+                    connect(edit, &QLineEdit::textEdited, this, [this, id](const QString&) {
+                        OtherValid.insert(id);
+                        OtherDots.remove(id); // typed by the user: no longer the printer's dots
+                    });
+                    edits->addWidget(edit, 1);
+                    if (row.secret) {
+                        // Passwords are masked; the box beside them shows them while ticked.
+                        edit->setEchoMode(QLineEdit::Password);
+                        auto* reveal = new QCheckBox(core::langText(QStringLiteral("Lang_Word_ShowPassword")), page);
+                        reveal->setObjectName(QStringLiteral("chkShow_") + name);
+                        connect(reveal, &QCheckBox::toggled, edit, [edit](bool on) {
+                            edit->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
+                        });
+                        edits->addWidget(reveal);
+                    }
+                }
+                if (const char* hint = hintOf(id))
+                    edits->addWidget(new QLabel(core::langText(QLatin1String(hint)), page));
+                if (id == QLatin1String("txtZPrintWidth")) {
+                    auto* unit = new QLabel(MeasureUnitText, page); // the unit of the length
+                    unit->setObjectName(QStringLiteral("lblmm5"));
+                    edits->addWidget(unit);
+                }
+                grid->addLayout(edits, r, 1);
+            }
+            // A box shared by two rows (chkRiband) is made once.
+            if (!row.flag.empty() && control<QCheckBox>(nameOf(row.flag)) == nullptr) {
+                auto* flag = new QCheckBox(page);
+                flag->setObjectName(nameOf(row.flag));
+                flag->setChecked(true);
+                flag->hide();
+                grid->addWidget(flag, r, 3);
+            }
+        }
+        grid->setRowStretch(int(layout.count), 1);
+    }
+    if (auto* name = control<QLineEdit>(QStringLiteral("txtBTName")))
+        name->setMaxLength(16);
+    if (auto* pin = control<QLineEdit>(QStringLiteral("txtBTPWD")))
+        pin->setMaxLength(4);
+    if (auto* ssid = control<QLineEdit>(QStringLiteral("txtWName")))
+        ssid->setMaxLength(32);
+    // The MAC edits stay locked unless their box is clicked to ticked (SetBtMacEditable, SetEthMacEditable).
+    for (const PageRow* row : {&BtRowDef(BtRow::Mac), &EthRowDef(EthRow::Mac)}) {
+        const QStringList names = row->controls();
+        const auto setEditable = [this, names](bool on) {
+            for (const QString& name : names) {
+                if (auto* e = control<QLineEdit>(name)) {
+                    e->setEnabled(on);
+                    e->setReadOnly(!on);
+                }
+            }
+        };
+        setEditable(false);
+        if (auto* flag = control<QCheckBox>(nameOf(row->flag)))
+            connect(flag, &QCheckBox::clicked, this, setEditable);
+    }
+    if (auto* dhcp = control<QComboBox>(QStringLiteral("cmbWifiDhcp")))
+        connect(dhcp, &QComboBox::activated, this,
+                [this](int) { RunPageAction(*this, QStringLiteral("cmbWifiDhcpChange")); });
+    // The WLAN MAC edits are always locked.
+    for (const QString& name : WlanRowDef(WlanRow::Mac).controls()) {
+        if (auto* e = control<QLineEdit>(name)) {
+            e->setEnabled(false);
+            e->setReadOnly(true);
+        }
+    }
+    if (auto* dhcp = control<QComboBox>(QStringLiteral("cmbDHCP")))
+        connect(dhcp, &QComboBox::activated, this, [this](int) { RunPageAction(*this, QStringLiteral("cmbDHCPChange")); });
+}
+
+void RunPageAction(TfrmSetTool& window, const QString& action)
+{
+    if (action == QLatin1String("cmbDHCPChange")) {
+        // The address edits are editable only with DHCP off.
+        const auto* dhcp = window.control<QComboBox>(QStringLiteral("cmbDHCP"));
+        const int offIndex = ZumoVar != nullptr ? ZumoVar->DhcpOffItemIndex : 1;
+        const bool off = dhcp != nullptr && dhcp->currentIndex() == offIndex;
+        for (const EthRow row : {EthRow::Ip, EthRow::Mask, EthRow::Gateway}) {
+            for (const QString& name : EthRowDef(row).controls()) {
+                if (auto* e = window.control<QLineEdit>(name))
+                    e->setEnabled(off);
+            }
+        }
+    } else if (action == QLatin1String("cmbWifiDhcpChange")) {
+        // Editable unless the DHCP-on caption is shown.
+        const auto* dhcp = window.control<QComboBox>(QStringLiteral("cmbWifiDhcp"));
+        const bool on = dhcp != nullptr && ZumoVar != nullptr && dhcp->currentText() == ZumoVar->GetWlanDhcpOnCaption();
+        for (const WlanRow row : {WlanRow::Ip, WlanRow::Mask, WlanRow::Gateway}) {
+            for (const QString& name : WlanRowDef(row).controls()) {
+                if (auto* e = window.control<QLineEdit>(name))
+                    e->setEnabled(!on);
+            }
+        }
+    }
+}
+
+PageState OtherPageStateOf(TfrmSetTool& window, const BasicPageState& basic)
+{
+    if (ZumoVar == nullptr)
+        return PageState{};
+    PageState state = OtherPageStateOf(basic, *ZumoVar);
+    // The code-page row is shown for the models that read and write it.
+    for (const char* name : {"edtlbl_Codepage", "cmbCodepage"}) {
+        if (QWidget* w = window.control(QLatin1String(name)))
+            w->setVisible(state.codePageRowRead);
+    }
+    if (auto* label = window.control<QLabel>(QStringLiteral("edtlbl_Codepage")))
+        label->setText(core::langText(QStringLiteral("Lang_All_00210218_11")) +
+                       core::langText(QStringLiteral("Lang_All_00010002_11")));
+    // The combos hold what the model offers; the reader selects, and the writer sends, those items.
+    for (auto it = state.items.cbegin(); it != state.items.cend(); ++it) {
+        if (auto* combo = window.control<QComboBox>(it.key()))
+            setItems(combo, it.value());
+    }
+    return state;
+}
+
+PageValues ShownOtherValues(const TfrmSetTool& window)
+{
+    PageValues values;
+    values.valid = window.OtherValid;
+    values.dots = window.OtherDots;
+    for (const OtherPageLayout& layout : OtherPageLayouts()) {
+        for (std::size_t i = 0; i < layout.count; ++i) {
+            const PageRow& row = layout.rows[i];
+            for (const QString& name : row.controls()) {
+                const QWidget* w = window.control(name);
+                if (w == nullptr)
+                    continue;
+                if (const auto* combo = qobject_cast<const QComboBox*>(w))
+                    values.text.insert(name, combo->currentIndex() >= 0 ? combo->currentText() : QString());
+                else if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+                    values.text.insert(name, edit->text());
+                if (!w->isHidden())
+                    values.visible.insert(name);
+                if (w->isEnabled())
+                    values.enabled.insert(name);
+            }
+            if (!row.flag.empty()) {
+                const auto* flag = window.control<QCheckBox>(nameOf(row.flag));
+                if (flag != nullptr && flag->isChecked())
+                    values.ticked.insert(nameOf(row.flag));
+                if (flag != nullptr && !flag->isHidden())
+                    values.visible.insert(nameOf(row.flag));
+            }
+        }
+    }
+    return values;
+}
+
+void ShowOtherValues(TfrmSetTool& window, const OtherReadResults& results)
+{
+    for (const std::optional<PageReadResult>& page : results.pages) {
+        if (!page)
+            continue;
+        for (auto it = page->shown.cbegin(); it != page->shown.cend(); ++it) {
+            if (auto* combo = window.control<QComboBox>(it.key())) {
+                const int index = combo->findText(it.value(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+                if (index >= 0)
+                    combo->setCurrentIndex(index);
+            } else if (auto* edit = window.control<QLineEdit>(it.key())) {
+                edit->setText(it.value());
+            }
+        }
+        for (const QString& id : page->failed)
+            window.OtherValid.remove(id);
+        for (const QString& id : page->read) {
+            window.OtherValid.insert(id);
+            window.OtherDots.remove(id);
+        }
+        for (auto it = page->dots.cbegin(); it != page->dots.cend(); ++it)
+            window.OtherDots.insert(it.key(), it.value());
+        for (const QString& action : page->actions)
+            RunPageAction(window, action);
+    }
+}
