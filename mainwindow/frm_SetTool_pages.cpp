@@ -333,7 +333,7 @@ void TfrmSetTool::FontLibDownloadBegin()
     fontLibLocks_.ClearLockList();
     for (const char* name : {"tlbUtility", "pnlUtility", "pnlPrinter"}) {
         if (QWidget* w = control(QLatin1String(name)))
-            fontLibLocks_.AddLockedControl(w, w->isEnabled());
+            fontLibLocks_.AddLockedControl(w, !w->testAttribute(Qt::WA_ForceDisabled));  // its own state, not a locked parent's
     }
     fontLibRunning_ = true;
 }
@@ -378,11 +378,11 @@ void TfrmSetTool::BeginLongAction(const QList<QWidget*>& alsoLock)
         return; // the outermost action has locked already
     for (const char* name : {"tlbUtility", "pnlUtility", "pnlPrinter"}) {
         if (QWidget* w = control(QLatin1String(name)))
-            longActionLocks_.AddLockedControl(w, w->isEnabled());
+            longActionLocks_.AddLockedControl(w, !w->testAttribute(Qt::WA_ForceDisabled));  // its own state, not a locked parent's
     }
     for (QWidget* w : alsoLock) {
         if (w != nullptr)
-            longActionLocks_.AddLockedControl(w, w->isEnabled());
+            longActionLocks_.AddLockedControl(w, !w->testAttribute(Qt::WA_ForceDisabled));  // its own state, not a locked parent's
     }
     longActionLocks_.LockInterface();
 }

@@ -77,11 +77,11 @@ TfraDownFontLib::TfraDownFontLib(QWidget* parent) : QWidget(parent)
     v->addWidget(lblSelectFile);
     auto* row = new QHBoxLayout;
     txtFileName = new QLineEdit(grpTitle);
-    txtFileName->setObjectName(QStringLiteral("txtFileName"));
+    txtFileName->setObjectName(QStringLiteral("FraDownFontLib_txtFileName"));
     txtFileName->setReadOnly(true);
     row->addWidget(txtFileName, 1);
     btnSF = new QPushButton(QStringLiteral("..."), grpTitle);
-    btnSF->setObjectName(QStringLiteral("btnSF"));
+    btnSF->setObjectName(QStringLiteral("FraDownFontLib_btnSF"));
     row->addWidget(btnSF);
     v->addLayout(row);
     btnDownload = new QPushButton(grpTitle);
@@ -206,8 +206,8 @@ void TfraDownFontLib::LockControls()
             l.control->setEnabled(l.enabled);
     lockList_.clear();
     emit OnDownloadBegin();
-    AddLockedControl(txtFileName, txtFileName->isEnabled());
-    AddLockedControl(btnSF, btnSF->isEnabled());
+    AddLockedControl(txtFileName, !txtFileName->testAttribute(Qt::WA_ForceDisabled));
+    AddLockedControl(btnSF, !btnSF->testAttribute(Qt::WA_ForceDisabled));
     for (const Locked& l : lockList_)
         if (l.control)
             l.control->setEnabled(false);

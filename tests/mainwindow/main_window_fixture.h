@@ -59,7 +59,7 @@ protected:
         savedTimings_ = printer_link::timings();
         printer_link::Timings t = savedTimings_;
         t.firstByteMs = 100;
-        t.gapMs = 20;
+        t.gapMs = 50;  // longer than the simulator's pause between the two passes of a numbered reply
         t.readTotalMs = 500;
         t.connectMs = 300;
         printer_link::setTimings(t);
