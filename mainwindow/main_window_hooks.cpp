@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QLoggingCategory>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QPixmap>
 #include <QTimer>
@@ -20,7 +21,8 @@ namespace
 
 // PU_SCREENSHOT=<file.png>: saves a picture of the window once the deferred start-up has run (for
 // checking the layout without a screen). PU_SCREENSHOT_AFTER_MS changes the delay;
-// PU_SCREENSHOT_CLICK=<button> presses that button first and PU_SCREENSHOT_TAB=<page> shows that page,
+// PU_SCREENSHOT_CLICK=<button> presses that button first and PU_SCREENSHOT_TAB=<page> shows that page
+// (a settings tab or a page of the tool bars),
 // so that a read or a page can be pictured too.
 constexpr int kScreenshotAfterMs = 1500;
 
@@ -49,6 +51,14 @@ void armScreenshot(TfrmSetTool* window)
                     for (QWidget* candidate : below) {
                         if (tabs->indexOf(candidate) >= 0)
                             tabs->setCurrentWidget(candidate);
+                    }
+                }
+                // A page of the tool bars' page stack ("pnlFiles") is shown as it is, without its
+                // exchange with the printer.
+                if (auto* stack = qobject_cast<QStackedWidget*>(w)) {
+                    for (QWidget* candidate : below) {
+                        if (stack->indexOf(candidate) >= 0)
+                            stack->setCurrentWidget(candidate);
                     }
                 }
                 below << w;

@@ -77,8 +77,8 @@ QList<PortDevice> ListPortDevices(PortDeviceKind kind, const QString& devRoot, c
     const QString root = devRoot.isEmpty() ? QStringLiteral("/dev") : devRoot;
     QList<PortDevice> out;
     auto add = [&](const QString& path, const QString& portName, const QString& target) {
-        if (!usableInPortString(path))
-            return;
+        if (!usableInPortString(portName))
+            return; // a serial device whose path cannot stand in a port string
         PortDevice dev;
         dev.path = path;
         dev.portName = portName;

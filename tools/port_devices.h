@@ -29,8 +29,9 @@ struct PortDeviceAccess {
 // The devices of a kind below `devRoot` ("/dev"), in this order:
 // serial: ttyUSB*, ttyACM*, the stable names in serial/by-id/, then ttyS*;
 // USB: usb/lp*; parallel: lp0..lp3 (the four the parallel port names reach).
-// Numbers sort by value (ttyS2 before ttyS10). Names a port string cannot carry (a comma, a blank or a
-// control character in the path) and stable names whose node is missing are left out.
+// Numbers sort by value (ttyS2 before ttyS10). Serial devices whose path a port string cannot carry (a
+// comma, a blank or a control character in it) and stable names whose node is missing are left out; USB
+// and parallel ports are named "USB" and "LPTn" in the port string, so their paths may hold anything.
 QList<PortDevice> ListPortDevices(PortDeviceKind kind, const QString& devRoot = QStringLiteral("/dev"),
                                   const PortDeviceAccess& access = {});
 

@@ -145,19 +145,22 @@ TfrmNetSet::TfrmNetSet(QWidget* parent) : QDialog(parent)
         ip_[i]->setMaxLength(3);
         ip_[i]->setValidator(digits); // pasted text too: digits only
         ip_[i]->installEventFilter(this);
-        ip_[i]->setMinimumWidth(ip_[i]->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+        // Room for three digits, not for a line of text: the address reads as one group.
+        ip_[i]->setFixedWidth(ip_[i]->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
         if (i > 0)
             address->addWidget(new QLabel(QStringLiteral("."), this));
         address->addWidget(ip_[i]);
     }
+    address->addStretch(1);
     grid->addLayout(address, 0, 1);
     grid->addWidget(makeLabel(this, "lblSubnetMask"), 1, 0);
     port_ = new QLineEdit(QStringLiteral("9100"), this);
     port_->setObjectName(QStringLiteral("edtSubnetMask"));
     port_->setMaxLength(5);
+    port_->setFixedWidth(port_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     port_->setValidator(digits);
     port_->installEventFilter(this);
-    grid->addWidget(port_, 1, 1);
+    grid->addWidget(port_, 1, 1, Qt::AlignLeft);
     auto* ok = makeButton(this, "btnIPOK");
     auto* cancel = makeButton(this, "btnIPCancel");
     ok->setDefault(true);
@@ -230,6 +233,7 @@ TfrmLPTSet::TfrmLPTSet(QWidget* parent) : QDialog(parent)
     setModal(true);
     list_ = makeCombo(this, "cbbLPT");
     list_->setMinimumContentsLength(12);
+    setMinimumWidth(280); // room for the caption
     note_ = makeLabel(this, "lblPortNote");
     note_->setWordWrap(true);
     ok_ = makeButton(this, "btnOK");
@@ -302,7 +306,7 @@ TfrmRS232Set::TfrmRS232Set(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmRS232Set"));
     setModal(true);
     port_ = makeCombo(this, "cbbComNO");
-    port_->setMinimumContentsLength(24);
+    port_->setMinimumContentsLength(36);
     port_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     baud_ = makeCombo(this, "cbbBaudRate", SerialBaudRates());
     dataBits_ = makeCombo(this, "cbbDataBits", SerialDataBits());

@@ -352,6 +352,29 @@ TEST_F(MainWindowTest, EverySubmenuOfTheMoreMenuHasACaptionInBothLanguages)
               lang(QStringLiteral("2052"), "mitemTest"));
 }
 
+TEST_F(MainWindowTest, WithUsbChosenThePortButtonsTipNamesTheUsbPrinterOrSaysNoneWasFound)
+{
+    const QString devices = root + QStringLiteral("/dev");
+    ASSERT_TRUE(QDir().mkpath(devices + QStringLiteral("/usb")));
+    printer_link::setDeviceFolder(devices.toStdString());
+    struct Restore {
+        ~Restore() { printer_link::setDeviceFolder(std::string()); }
+    } restore;
+    start();
+    auto* portSet = ctl<QPushButton>("btnPortSet");
+    EXPECT_EQ(portSet->toolTip(), lang(QStringLiteral("1033"), "FormUSB_NoDevice"));
+
+    QFile node(devices + QStringLiteral("/usb/lp0"));
+    ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+    node.close();
+    window->ApplyPortTypeChoice();
+    EXPECT_EQ(portSet->toolTip(), devices + QStringLiteral("/usb/lp0"));
+
+    // Another kind has its dialog: no tip.
+    choose(ctl<QComboBox>("cbbPortType"), ctl<QComboBox>("cbbPortType")->findText(QStringLiteral("COM")));
+    EXPECT_TRUE(portSet->toolTip().isEmpty());
+}
+
 TEST_F(MainWindowTest, ChoosingTheCurrentLanguageDoesNothing)
 {
     start();

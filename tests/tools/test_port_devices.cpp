@@ -74,6 +74,21 @@ TEST_F(PortDevicesTest, UsbAndParallelPrintersAndTheirPortNames)
     EXPECT_EQ(lpt[1].portName, QStringLiteral("LPT4"));
 }
 
+TEST_F(PortDevicesTest, ABlankInTheFolderKeepsUsbAndParallelPortsButNotSerialPaths)
+{
+    const QString spaced = tmp.path() + QStringLiteral("/my dev");
+    for (const char* sub : {"/usb", "/serial/by-id"})
+        ASSERT_TRUE(QDir().mkpath(spaced + QLatin1String(sub)));
+    for (const char* n : {"/usb/lp0", "/lp0", "/ttyUSB0"}) {
+        QFile f(spaced + QLatin1String(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(ListPortDevices(PortDeviceKind::Usb, spaced).size(), 1) << "the port string is \"USB\"";
+    EXPECT_EQ(ListPortDevices(PortDeviceKind::Parallel, spaced).size(), 1) << "the port string is \"LPT1\"";
+    EXPECT_TRUE(ListPortDevices(PortDeviceKind::Serial, spaced).isEmpty())
+        << "the path would stand in the port string";
+}
+
 TEST_F(PortDevicesTest, NoDevicesGiveAnEmptyList)
 {
     EXPECT_TRUE(ListPortDevices(PortDeviceKind::Serial, root).isEmpty());
