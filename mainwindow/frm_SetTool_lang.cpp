@@ -1,5 +1,6 @@
 // The main window's language: captions from the language files, language and model lists, language switch.
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/FrameDownFirmwareOta.h"
 #include "mainwindow/frm_SetTool_captions.h"
 
 #include "core/debug_log.h"
@@ -368,6 +369,8 @@ void TfrmSetTool::ApplyFirmwareGroup()
     }
     if (auto* unlock = control(QStringLiteral("btnUnlockIFace")))
         unlock->hide();
+    if (TfraDownFirmware* frame = FirmwareFrame())
+        frame->InitLanguage();
 }
 
 void TfrmSetTool::SelectModelAfterLanguage()

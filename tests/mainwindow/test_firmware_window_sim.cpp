@@ -310,3 +310,41 @@ TEST_F(FirmwareWindowSim, RefusesEnvironmentVariablesThatDoNotFit)
 }
 
 }  // namespace
+
+namespace {
+
+class FirmwareFrameSim : public FirmwareWindowSim {};
+
+TEST_F(FirmwareFrameSim, AStopOfTheOtaFrameShowsTheStopText)
+{
+    startWith(QStringLiteral("qH5J"), 1);
+    window->ApplyFirmwareFrame();
+    TfraDownFirmware* frame = window->FirmwareFrame();
+    ASSERT_NE(frame, nullptr);
+    printer->setWord("pack_length", QByteArray("\x00\x04\x00\x00", 4));  // 1024 bytes per packet
+    sim::FirmwareFaults slow;
+    slow.readPauseMs = 5;
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = slow; });
+    const QString path = writeFile(QStringLiteral("fw.bin"), sample(400 * 1024));
+    frame->ChooseFile = [path](const QString&) { return path; };
+    frame->btnSFClick();
+    frame->btnDownloadClick();
+    ASSERT_TRUE(frame->Running());
+    QElapsedTimer t;
+    t.start();
+    while (lastImage().value_or(sim::ReceivedImage{}).packetsAccepted < 2 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto* button = frame->findChild<QPushButton*>(QStringLiteral("btnDownload"));
+    frame->btnDownloadClick();
+    EXPECT_EQ(button->text(), core::langText(QStringLiteral("Lang_FwStopping")));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(button->text(), MainTexts.MsgDFUText);
+    auto* info = frame->findChild<QLabel*>(QStringLiteral("lblProgressInfo"));
+    EXPECT_TRUE(info->text().endsWith(MainTexts.MsgRPText)) << info->text().toStdString();
+    EXPECT_TRUE(info->text().contains(core::langText(QStringLiteral("Lang_All_00210080_11"))));
+    EXPECT_FALSE(window->IsLongActionRunning());
+    ASSERT_TRUE(printer->waitIdle(5000));
+    EXPECT_FALSE(lastImage()->complete);
+}
+
+}  // namespace

@@ -3,6 +3,12 @@
 
 #include "transfer/firmware_ota.h"
 
+#include "core/waits.h"
+
+#include <QElapsedTimer>
+#include <chrono>
+#include <thread>
+
 using namespace firmware;
 
 namespace {
@@ -169,6 +175,25 @@ TEST_F(OtaSim, AStopSendsNothingMoreAndLeavesThePortUsable)
     stop = false;
     EXPECT_TRUE(portUsable());
     EXPECT_EQ(lastImage()->packetsAccepted, 2);
+}
+
+TEST_F(OtaSim, AStopDuringTheWaitAfterTheNoticeEndsTheRunAtOnce)
+{
+    const QString path = makeFile("fw.bin", kFileBytes);
+    core::setWaitScale(1.0);  // the real waits: a minute after the notice unless the stop cuts it short
+    std::thread presser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    const Outcome outcome = RunOtaFirmware(dev, {path, OtaModeUpgrade, 60000}, texts, op, progress, stop);
+    presser.join();
+    core::setWaitScale(0);
+    EXPECT_EQ(outcome, Outcome::Stopped);
+    EXPECT_LT(t.elapsed(), 30000);  // not a speed check: only that the minute of waiting was not served
+    EXPECT_EQ(imageCount(), 0);
+    EXPECT_NE(progress.lastText(), texts.success());
 }
 
 TEST(OtaNoticeWait, DebugSettingReplacesTheWaitOnlyWhenWhole)
