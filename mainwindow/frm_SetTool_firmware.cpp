@@ -299,14 +299,17 @@ void TfrmSetTool::FirmwareUpdateFinished()
 {
     if (!dfuThread_)
         return;
-    dfuThread_->stopAndWait();  // already ended; joins it
-    dfuThread_.reset();
+    // Taken first: delivering the thread's last events below must not run this a second time.
+    const std::unique_ptr<firmware::FirmwareThread> thread = std::move(dfuThread_);
+    thread->stopAndWait();  // already ended; joins it
     if (dfuInfoTimer_)
         dfuInfoTimer_->stop();
     ShowFirmwareProgress();  // the final numbers once more
     const firmware::FirmwareUpdateResult result = dfuResult_ ? *dfuResult_ : firmware::FirmwareUpdateResult{};
     dfuCounters_.reset();
     dfuResult_.reset();
+    if (dfuClaim_ && dfuClaim_->held())
+        dfuClaim_->state().DownFileData.clear();  // the file is not kept after its transfer
     dfuClaim_.reset();
     ClosePortQuiet();
     auto* bar = control<QProgressBar>(QStringLiteral("proDFU"));
@@ -421,9 +424,9 @@ void TfrmSetTool::DfuType1Finished()
 {
     if (!dfuType1Thread_)
         return;
-    dfuType1Thread_->stopAndWait();
-    const firmware::Outcome outcome = dfuType1Thread_->outcome();
-    dfuType1Thread_.reset();
+    const std::unique_ptr<firmware::FirmwareThread> thread = std::move(dfuType1Thread_);
+    thread->stopAndWait();
+    const firmware::Outcome outcome = thread->outcome();
     if (outcome == firmware::Outcome::Stopped || firmwareStopping_) {
         if (auto* info = control<QLabel>(QStringLiteral("lblProgressInfo"))) {
             info->setText(stopText());
