@@ -348,3 +348,35 @@ TEST_F(FirmwareFrameSim, AStopOfTheOtaFrameShowsTheStopText)
 }
 
 }  // namespace
+
+namespace {
+
+class FirmwareChecksSim : public FirmwareWindowSim {};
+
+TEST_F(FirmwareChecksSim, ANameThatWouldBreakTheHeaderIsRefusedBeforeAnythingIsSent)
+{
+    startWith(QStringLiteral("qM5C"), 2);
+    choose(writeFile(QStringLiteral("fw,2.img"), sample(1000)));
+    ctl<QPushButton>("btnDownload")->click();
+    EXPECT_FALSE(window->FirmwareTransferRunning());
+    EXPECT_TRUE(boxHas(core::langText(QStringLiteral("Lang_FwBadFileName"))));
+    EXPECT_TRUE(printer->log().isEmpty());
+}
+
+TEST_F(FirmwareChecksSim, APackLengthAboveOneMebibyteFallsBackToTheDefault)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    printer->setWord("pack_length", QByteArray("\x00\x00\x20\x00", 4));  // 2 MiB
+    const QByteArray file = sample(3 * 8192);
+    choose(writeFile(QStringLiteral("fw.img"), file));
+    ctl<QPushButton>("btnDownload")->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(boxHas(MainTexts.MsgUSText));
+    ASSERT_TRUE(printer->waitIdle(5000));
+    const auto image = lastImage();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->packetsAccepted, 3);  // 8192 bytes each
+    EXPECT_TRUE(image->data == file);
+}
+
+}  // namespace
