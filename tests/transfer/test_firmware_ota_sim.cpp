@@ -62,7 +62,10 @@ TEST_F(OtaSim, UpgradeFailsWhenThePrinterDoesNotComeBack)
     sim::FirmwareFaults f;
     f.restartRefuseMs = 60000;  // the printer stays away
     setFirmwareFaults(f);
-    const Outcome outcome = RunOtaFirmware(dev, {path, OtaModeUpgrade, 0}, texts, op, progress, stop);
+    // Short real waits, so that the printer has taken the notice before the first attempt to reconnect.
+    core::setWaitScale(0.05);
+    const Outcome outcome = RunOtaFirmware(dev, {path, OtaModeUpgrade, 2000}, texts, op, progress, stop);
+    core::setWaitScale(0);
     EXPECT_EQ(outcome, Outcome::Failed);
     EXPECT_TRUE(progress.lastText().startsWith(texts.failure())) << progress.lastText().toStdString();
     EXPECT_TRUE(progress.lastText().contains(ErrOpenPortText));
