@@ -1,6 +1,7 @@
 // The main window's firmware group and environment variables: file choice, the firmware sender with its progress poller, the DFU worker, the OTA frame and the environment-variable download.
 #include "mainwindow/frm_SetTool.h"
 
+#include "core/debug_log.h"
 #include "core/dialog_service.h"
 #include "core/mdlConstLangVar.h"
 #include "core/mdlGlobal.h"
@@ -27,6 +28,7 @@
 #include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <exception>
 
@@ -196,6 +198,7 @@ void TfrmSetTool::btnDownloadClick()
             return;
         }
         ProtocolGeneration = DetectProtocolGeneration();
+        DebugLog(QStringLiteral("Action:btnDownloadClick,Step:DetectProtocolGeneration,Res:%1").arg(ProtocolGeneration.load()));
         if (ProtocolGeneration == 0) {
             ClosePortQuiet();
             core::showErrorBox(MsgTitleError, MainTexts.DownloadErrIOText);
@@ -233,6 +236,8 @@ void TfrmSetTool::btnDownloadClick()
         st.DownBlocksSent = 0;
         st.DownOffset = 0;
         st.DownBlockCount = static_cast<std::int32_t>(firmware::PacketCount(size, plan.blockSize));
+        DebugLog(QStringLiteral("Action:bDFU,Step:ReadFile,Res:1,FileLen:%1").arg(st.DownFileData.size()));
+        DebugLog(QStringLiteral("Action:btnDownloadClick,Step:Packets,Res:1,iPackCount:%1").arg(st.DownBlockCount));
         st.DownProgressFmt = MainTexts.DownProgressFmt;
         st.DownPrinterFileName = dfuPrinterFileName_.isEmpty() ? QFileInfo(path).fileName() : dfuPrinterFileName_;
         plan.data = st.DownFileData;  // shared, not copied: the file is held once
@@ -475,6 +480,8 @@ bool TfrmSetTool::BuildEnvVarImage(const QString& value, QByteArray& image, QStr
 
 void TfrmSetTool::btnEnvVarClick()
 {
+    DebugLog(QStringLiteral("Action:btnEnvVarClick-begin"));
+    const auto traceEnd = qScopeGuard([] { DebugLog(QStringLiteral("Action:btnEnvVarClick-end..")); });
     try {
         const auto* combo = control<QComboBox>(QStringLiteral("cmbEnvVar"));
         const QString value = combo != nullptr ? combo->currentText().trimmed() : QString();

@@ -82,14 +82,14 @@ Outcome RunDfuType1(TDevPrt& dev, const QString& fileName, const FirmwareTexts& 
                       texts.failure() + sizes() + (detail.isEmpty() ? QString() : texts.Space + detail));
     };
 
-    if (!dev.DoDfu(true))
+    if (!dev.DoDfu(false))
         return finish(Outcome::Failed, texts.DfuNotStarted1 + texts.DfuNotStarted2);
     if (!WaitUnlessStopped(DfuPauseMs, stop))
         return failed(QString());
     const QByteArray head = file.read(DfuHead::Size);
     if (head.size() != DfuHead::Size)
         return failed(texts.ErrFileNotExist);
-    if (const int w = dev.WriteData(head, true); w != 0)
+    if (const int w = dev.WriteData(head, false); w != 0)
         return failed(FormatLanguageText(texts.WriteFailed, {EscResultText(w)}));
     if (!WaitUnlessStopped(DfuPauseMs, stop))
         return failed(QString());
