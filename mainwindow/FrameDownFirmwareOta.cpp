@@ -136,8 +136,8 @@ void TfraDownFirmware::RefreshSelectFileLabel()
 void TfraDownFirmware::StopDownThread()
 {
     if (DownThread) {
-        DownThread->stopAndWait();
-        DownThread.reset();
+        DownThread->requestStop();
+        DownloadFinished();  // joins it and gives the window back
     }
 }
 
@@ -219,10 +219,11 @@ void TfraDownFirmware::DownloadFinished()
 {
     if (!DownThread)
         return;
-    // Deliver what the worker posted before it ended, then join it.
-    DownThread->stopAndWait();
-    const firmware::Outcome outcome = DownThread->outcome();
-    DownThread.reset();
+    // Taken first, so that the events delivered while joining cannot finish the run twice; then the
+    // worker's last events are delivered and it is joined.
+    const std::unique_ptr<firmware::FirmwareThread> thread = std::move(DownThread);
+    thread->stopAndWait();
+    const firmware::Outcome outcome = thread->outcome();
     if (stopping_ || outcome == firmware::Outcome::Stopped) {
         lblProgressInfo->setText(core::langText(QStringLiteral("Lang_All_00210080_55"))
                                      .replace(QStringLiteral("{0}"), core::langText(QStringLiteral("Lang_All_00210080_11"))) +

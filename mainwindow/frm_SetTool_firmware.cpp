@@ -1,6 +1,7 @@
 // The main window's firmware group and environment variables: file choice, the firmware sender with its progress poller, the DFU worker, the OTA frame and the environment-variable download.
 #include "mainwindow/frm_SetTool.h"
 
+#include "core/debug_log.h"
 #include "core/dialog_service.h"
 #include "core/mdlConstLangVar.h"
 #include "core/mdlGlobal.h"
@@ -27,6 +28,7 @@
 #include <QLoggingCategory>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <exception>
 
@@ -196,6 +198,7 @@ void TfrmSetTool::btnDownloadClick()
             return;
         }
         ProtocolGeneration = DetectProtocolGeneration();
+        DebugLog(QStringLiteral("Action:btnDownloadClick,Step:DetectProtocolGeneration,Res:%1").arg(ProtocolGeneration.load()));
         if (ProtocolGeneration == 0) {
             ClosePortQuiet();
             core::showErrorBox(MsgTitleError, MainTexts.DownloadErrIOText);
@@ -233,6 +236,8 @@ void TfrmSetTool::btnDownloadClick()
         st.DownBlocksSent = 0;
         st.DownOffset = 0;
         st.DownBlockCount = static_cast<std::int32_t>(firmware::PacketCount(size, plan.blockSize));
+        DebugLog(QStringLiteral("Action:bDFU,Step:ReadFile,Res:1,FileLen:%1").arg(st.DownFileData.size()));
+        DebugLog(QStringLiteral("Action:btnDownloadClick,Step:Packets,Res:1,iPackCount:%1").arg(st.DownBlockCount));
         st.DownProgressFmt = MainTexts.DownProgressFmt;
         st.DownPrinterFileName = dfuPrinterFileName_.isEmpty() ? QFileInfo(path).fileName() : dfuPrinterFileName_;
         plan.data = st.DownFileData;  // shared, not copied: the file is held once
@@ -299,14 +304,17 @@ void TfrmSetTool::FirmwareUpdateFinished()
 {
     if (!dfuThread_)
         return;
-    dfuThread_->stopAndWait();  // already ended; joins it
-    dfuThread_.reset();
+    // Taken first: delivering the thread's last events below must not run this a second time.
+    const std::unique_ptr<firmware::FirmwareThread> thread = std::move(dfuThread_);
+    thread->stopAndWait();  // already ended; joins it
     if (dfuInfoTimer_)
         dfuInfoTimer_->stop();
     ShowFirmwareProgress();  // the final numbers once more
     const firmware::FirmwareUpdateResult result = dfuResult_ ? *dfuResult_ : firmware::FirmwareUpdateResult{};
     dfuCounters_.reset();
     dfuResult_.reset();
+    if (dfuClaim_ && dfuClaim_->held())
+        dfuClaim_->state().DownFileData.clear();  // the file is not kept after its transfer
     dfuClaim_.reset();
     ClosePortQuiet();
     auto* bar = control<QProgressBar>(QStringLiteral("proDFU"));
@@ -421,9 +429,9 @@ void TfrmSetTool::DfuType1Finished()
 {
     if (!dfuType1Thread_)
         return;
-    dfuType1Thread_->stopAndWait();
-    const firmware::Outcome outcome = dfuType1Thread_->outcome();
-    dfuType1Thread_.reset();
+    const std::unique_ptr<firmware::FirmwareThread> thread = std::move(dfuType1Thread_);
+    thread->stopAndWait();
+    const firmware::Outcome outcome = thread->outcome();
     if (outcome == firmware::Outcome::Stopped || firmwareStopping_) {
         if (auto* info = control<QLabel>(QStringLiteral("lblProgressInfo"))) {
             info->setText(stopText());
@@ -472,6 +480,8 @@ bool TfrmSetTool::BuildEnvVarImage(const QString& value, QByteArray& image, QStr
 
 void TfrmSetTool::btnEnvVarClick()
 {
+    DebugLog(QStringLiteral("Action:btnEnvVarClick-begin"));
+    const auto traceEnd = qScopeGuard([] { DebugLog(QStringLiteral("Action:btnEnvVarClick-end..")); });
     try {
         const auto* combo = control<QComboBox>(QStringLiteral("cmbEnvVar"));
         const QString value = combo != nullptr ? combo->currentText().trimmed() : QString();

@@ -1,6 +1,7 @@
 // The main window's language: captions from the language files, language and model lists, language switch.
 #include "mainwindow/frm_SetTool.h"
 #include "mainwindow/qt_translations.h"
+#include "mainwindow/FrameDownFirmwareOta.h"
 #include "mainwindow/frm_SetTool_captions.h"
 
 #include "core/debug_log.h"
@@ -372,6 +373,8 @@ void TfrmSetTool::ApplyFirmwareGroup()
     }
     if (auto* unlock = control(QStringLiteral("btnUnlockIFace")))
         unlock->hide();
+    if (TfraDownFirmware* frame = FirmwareFrame())
+        frame->InitLanguage();
 }
 
 void TfrmSetTool::SelectModelAfterLanguage()

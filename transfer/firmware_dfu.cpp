@@ -82,14 +82,14 @@ Outcome RunDfuType1(TDevPrt& dev, const QString& fileName, const FirmwareTexts& 
                       texts.failure() + sizes() + (detail.isEmpty() ? QString() : texts.Space + detail));
     };
 
-    if (!dev.DoDfu(true))
+    if (!dev.DoDfu(false))
         return finish(Outcome::Failed, texts.DfuNotStarted1 + texts.DfuNotStarted2);
     if (!WaitUnlessStopped(DfuPauseMs, stop))
         return failed(QString());
     const QByteArray head = file.read(DfuHead::Size);
     if (head.size() != DfuHead::Size)
         return failed(texts.ErrFileNotExist);
-    if (const int w = dev.WriteData(head, true); w != 0)
+    if (const int w = dev.WriteData(head, false); w != 0)
         return failed(FormatLanguageText(texts.WriteFailed, {EscResultText(w)}));
     if (!WaitUnlessStopped(DfuPauseMs, stop))
         return failed(QString());
@@ -102,15 +102,14 @@ Outcome RunDfuType1(TDevPrt& dev, const QString& fileName, const FirmwareTexts& 
     const std::int64_t fullBlocks = body / DfuBlockBytes;
     const int rest = static_cast<int>(body % DfuBlockBytes);
     progress.SetProgressMax(static_cast<int>(fullBlocks + (rest > 0 ? 1 : 0)));
-    QByteArray block;
+    QByteArray block(DfuBlockBytes, '\0');  // one buffer for every block
     int written = 0;
     const auto sendBlock = [&](int length) -> bool {
-        block = file.read(length);
-        if (block.size() != length) {
+        if (file.read(block.data(), length) != length) {
             errorText = texts.ErrFileNotExist;
             return false;
         }
-        if (const int w = dev.WriteData(block, false); w != 0) {
+        if (const int w = dev.WriteData(block.constData(), length, false); w != 0) {
             errorText = FormatLanguageText(texts.WriteFailed, {EscResultText(w)});
             return false;
         }

@@ -74,7 +74,7 @@ std::uint32_t OtaNoticeWaitMs(bool debugMode, const QString& setting)
 
 int GetOtaPackLength(TDevPrt& dev, const std::atomic<bool>& stop)
 {
-    if (dev.WriteData(dev.BuildPackLengthQuery(), true) != 0)
+    if (dev.WriteData(dev.BuildPackLengthQuery(), false) != 0)
         return OtaDefaultPacket;
     for (int i = 0; i < OtaPackLengthReads; ++i) {
         if (!WaitUnlessStopped(OtaPackLengthPauseMs, stop))
@@ -108,7 +108,7 @@ int SendFirmwareOta(TDevPrt& dev, const OtaRequest& request, const FirmwareTexts
         if (stop.load())
             return 0;
         progress.ShowProgressInfo(texts.NoticeSending);
-        if (dev.WriteData(dev.BuildOtaCmd(), true) == 0)
+        if (dev.WriteData(dev.BuildOtaCmd(), false) == 0)
             progress.ShowProgressInfo(texts.NoticeSent);
         else
             qCWarning(lcOta) << "the update notice was not written";
@@ -135,7 +135,7 @@ int SendFirmwareOta(TDevPrt& dev, const OtaRequest& request, const FirmwareTexts
             return 0;
         errorText.clear();
         packetSize = GetOtaPackLength(dev, stop);
-        if (dev.WriteData(dev.BuildOtaCmd(), true) != 0)
+        if (dev.WriteData(dev.BuildOtaCmd(), false) != 0)
             qCWarning(lcOta) << "the second update notice was not written";
         if (!WaitUnlessStopped(500, stop))
             return 0;

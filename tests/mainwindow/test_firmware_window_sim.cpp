@@ -310,3 +310,73 @@ TEST_F(FirmwareWindowSim, RefusesEnvironmentVariablesThatDoNotFit)
 }
 
 }  // namespace
+
+namespace {
+
+class FirmwareFrameSim : public FirmwareWindowSim {};
+
+TEST_F(FirmwareFrameSim, AStopOfTheOtaFrameShowsTheStopText)
+{
+    startWith(QStringLiteral("qH5J"), 1);
+    window->ApplyFirmwareFrame();
+    TfraDownFirmware* frame = window->FirmwareFrame();
+    ASSERT_NE(frame, nullptr);
+    printer->setWord("pack_length", QByteArray("\x00\x04\x00\x00", 4));  // 1024 bytes per packet
+    sim::FirmwareFaults slow;
+    slow.readPauseMs = 5;
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = slow; });
+    const QString path = writeFile(QStringLiteral("fw.bin"), sample(400 * 1024));
+    frame->ChooseFile = [path](const QString&) { return path; };
+    frame->btnSFClick();
+    frame->btnDownloadClick();
+    ASSERT_TRUE(frame->Running());
+    QElapsedTimer t;
+    t.start();
+    while (lastImage().value_or(sim::ReceivedImage{}).packetsAccepted < 2 && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    auto* button = frame->findChild<QPushButton*>(QStringLiteral("btnDownload"));
+    frame->btnDownloadClick();
+    EXPECT_EQ(button->text(), core::langText(QStringLiteral("Lang_FwStopping")));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(button->text(), MainTexts.MsgDFUText);
+    auto* info = frame->findChild<QLabel*>(QStringLiteral("lblProgressInfo"));
+    EXPECT_TRUE(info->text().endsWith(MainTexts.MsgRPText)) << info->text().toStdString();
+    EXPECT_TRUE(info->text().contains(core::langText(QStringLiteral("Lang_All_00210080_11"))));
+    EXPECT_FALSE(window->IsLongActionRunning());
+    ASSERT_TRUE(printer->waitIdle(5000));
+    EXPECT_FALSE(lastImage()->complete);
+}
+
+}  // namespace
+
+namespace {
+
+class FirmwareChecksSim : public FirmwareWindowSim {};
+
+TEST_F(FirmwareChecksSim, ANameThatWouldBreakTheHeaderIsRefusedBeforeAnythingIsSent)
+{
+    startWith(QStringLiteral("qM5C"), 2);
+    choose(writeFile(QStringLiteral("fw,2.img"), sample(1000)));
+    ctl<QPushButton>("btnDownload")->click();
+    EXPECT_FALSE(window->FirmwareTransferRunning());
+    EXPECT_TRUE(boxHas(core::langText(QStringLiteral("Lang_FwBadFileName"))));
+    EXPECT_TRUE(printer->log().isEmpty());
+}
+
+TEST_F(FirmwareChecksSim, APackLengthAboveOneMebibyteFallsBackToTheDefault)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    printer->setWord("pack_length", QByteArray("\x00\x00\x20\x00", 4));  // 2 MiB
+    const QByteArray file = sample(3 * 8192);
+    choose(writeFile(QStringLiteral("fw.img"), file));
+    ctl<QPushButton>("btnDownload")->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(boxHas(MainTexts.MsgUSText));
+    ASSERT_TRUE(printer->waitIdle(5000));
+    const auto image = lastImage();
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(image->packetsAccepted, 3);  // 8192 bytes each
+    EXPECT_TRUE(image->data == file);
+}
+
+}  // namespace

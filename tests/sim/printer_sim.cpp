@@ -477,8 +477,16 @@ bool PrinterSimulator::answer(int fd, const Unit& unit)
             return false;
         return sendScript(fd, scripted, f);
     }
-    if (transfer.drop)
+    if (transfer.drop) {
+        bool restarting = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            restarting = firmware_.restarting(nowMs() - startedAtMs_);
+        }
+        if (restarting)
+            ensureListening(false);  // a restarting printer takes no connection, not even one already knocking
         return false;
+    }
     if (f.endlessStream) {
         streamEndlessly(fd);
         return false;

@@ -3,6 +3,12 @@
 
 #include "transfer/firmware_ota.h"
 
+#include "core/waits.h"
+
+#include <QElapsedTimer>
+#include <chrono>
+#include <thread>
+
 using namespace firmware;
 
 namespace {
@@ -56,7 +62,10 @@ TEST_F(OtaSim, UpgradeFailsWhenThePrinterDoesNotComeBack)
     sim::FirmwareFaults f;
     f.restartRefuseMs = 60000;  // the printer stays away
     setFirmwareFaults(f);
-    const Outcome outcome = RunOtaFirmware(dev, {path, OtaModeUpgrade, 0}, texts, op, progress, stop);
+    // Short real waits, so that the printer has taken the notice before the first attempt to reconnect.
+    core::setWaitScale(0.05);
+    const Outcome outcome = RunOtaFirmware(dev, {path, OtaModeUpgrade, 2000}, texts, op, progress, stop);
+    core::setWaitScale(0);
     EXPECT_EQ(outcome, Outcome::Failed);
     EXPECT_TRUE(progress.lastText().startsWith(texts.failure())) << progress.lastText().toStdString();
     EXPECT_TRUE(progress.lastText().contains(ErrOpenPortText));
@@ -169,6 +178,25 @@ TEST_F(OtaSim, AStopSendsNothingMoreAndLeavesThePortUsable)
     stop = false;
     EXPECT_TRUE(portUsable());
     EXPECT_EQ(lastImage()->packetsAccepted, 2);
+}
+
+TEST_F(OtaSim, AStopDuringTheWaitAfterTheNoticeEndsTheRunAtOnce)
+{
+    const QString path = makeFile("fw.bin", kFileBytes);
+    core::setWaitScale(1.0);  // the real waits: a minute after the notice unless the stop cuts it short
+    std::thread presser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    QElapsedTimer t;
+    t.start();
+    const Outcome outcome = RunOtaFirmware(dev, {path, OtaModeUpgrade, 60000}, texts, op, progress, stop);
+    presser.join();
+    core::setWaitScale(0);
+    EXPECT_EQ(outcome, Outcome::Stopped);
+    EXPECT_LT(t.elapsed(), 30000);  // not a speed check: only that the minute of waiting was not served
+    EXPECT_EQ(imageCount(), 0);
+    EXPECT_NE(progress.lastText(), texts.success());
 }
 
 TEST(OtaNoticeWait, DebugSettingReplacesTheWaitOnlyWhenWhole)
