@@ -141,6 +141,8 @@ void TfrmSetTool::ConnectControls()
     ConnectDownloadPages();
     // Service dialogs: clock, Bluetooth, identity, system parameters, About.
     ConnectServiceDialogs();
+    // Key, font and automatic-template download windows.
+    ConnectDownloadFrames();
 }
 
 bool TfrmSetTool::eventFilter(QObject* watched, QEvent* event)
