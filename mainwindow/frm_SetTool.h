@@ -320,6 +320,8 @@ public:
     // The key window modally: 1 fonts, 2 paper-roll RFID key, 3 ribbon RFID key.
     void ShowDownPaperRollKeyForm(int mode);
     void ShowDownFontsForm();
+    // The alternative main window, modally (developer menu).
+    void ShowFrmSetTool2();
 
     // ---- Run-time members (with those of SetToolView: ModelApplyEnabled, ModelAppliedIndex,
     // PortTypeChangeEnabled, StartHintShown) ----

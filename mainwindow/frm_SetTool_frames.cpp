@@ -1,9 +1,13 @@
-// The main window's launchers of the key and font download windows.
+// The main window's launchers of the key and font download windows and of the alternative main window.
 #include "mainwindow/frm_SetTool.h"
 
+#include "core/text_provider.h"
+#include "mainwindow/frm_SetTool2.h"
 #include "transfer/frame_down_key_fonts.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QMenu>
 
 void TfrmSetTool::ConnectDownloadFrames()
 {
@@ -26,6 +30,25 @@ void TfrmSetTool::ConnectDownloadFrames()
                 ShowDownPaperRollKeyForm(mode);
         });
     }
+    // Developer menu: the alternative main window.
+    if (auto* test = findChild<QMenu*>(QStringLiteral("mitemTest"))) {
+        auto* show = new QAction(this);
+        show->setObjectName(QStringLiteral("mitemShowFrmSetTool2"));
+        show->setText(core::langText(QStringLiteral("mitemShowFrmSetTool2")));
+        test->addAction(show);
+        connect(show, &QAction::triggered, this, [this] { ShowFrmSetTool2(); });
+    }
+}
+
+void TfrmSetTool::ShowFrmSetTool2()
+{
+    // Shown modally: the main window waits until it is closed.
+    TfrmSetTool2 window(this);
+    window.setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(&window, &TfrmSetTool2::closed, &loop, &QEventLoop::quit);
+    window.show();
+    loop.exec();
 }
 
 void TfrmSetTool::ShowDownPaperRollKeyForm(int mode)
