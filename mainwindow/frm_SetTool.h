@@ -353,6 +353,14 @@ public:
     ToolHost* ServiceDialogHost();
     std::unique_ptr<ToolHost> ServiceDialogHostObject;
 
+    // ---- Key, font and automatic-template download windows (frm_SetTool_frames.cpp) ----
+    void ConnectDownloadFrames();
+    // The key window modally: 1 fonts, 2 paper-roll RFID key, 3 ribbon RFID key.
+    void ShowDownPaperRollKeyForm(int mode);
+    void ShowDownFontsForm();
+    // The alternative main window, modally (developer menu).
+    void ShowFrmSetTool2();
+
     // ---- Run-time members (with those of SetToolView: ModelApplyEnabled, ModelAppliedIndex,
     // PortTypeChangeEnabled, StartHintShown) ----
     std::unique_ptr<TDevData> DevData;

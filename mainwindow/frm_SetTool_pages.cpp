@@ -142,6 +142,8 @@ void TfrmSetTool::ConnectControls()
     // Service dialogs: clock, Bluetooth, identity, system parameters, About.
     ConnectServiceDialogs();
     ConnectFirmwareControls();
+    // Key, font and automatic-template download windows.
+    ConnectDownloadFrames();
 }
 
 bool TfrmSetTool::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 
 #include "core/mdlStartUp.h"
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/frm_SetTool2.h"
 #include "tools/port_dialogs.h"
 
 #include <QAbstractButton>
@@ -74,8 +75,11 @@ void armScreenshot(TfrmSetTool* window)
 void InstallMainWindowHooks(core::StartUpHooks& hooks)
 {
     hooks.createMainForm = [](bool useSetTool2) {
-        if (useSetTool2)
-            qCWarning(lcMainWindow) << "the alternative main window is not available; using the main window";
+        if (useSetTool2) {
+            frmSetTool2 = new TfrmSetTool2;
+            frmSetTool2->show();
+            return;
+        }
         auto* window = new TfrmSetTool;
         window->show();
         armScreenshot(window);
@@ -88,6 +92,8 @@ void InstallMainWindowHooks(core::StartUpHooks& hooks)
             frmSetTool->StopWorkers();
     };
     hooks.destroyMainForm = [] {
+        // The alternative main window frees only its download frame.
+        delete frmSetTool2.data();
         TfrmSetTool* window = frmSetTool.data();
         if (window == nullptr)
             return;

@@ -503,9 +503,14 @@ DownloadResult FileDownloadSession::start(const FileDownloadRequest& request)
     rule.commandSet = request.commandSet;
     rule.keepTemplateName = IsFtnEnabled(QLatin1String(FTNNo_Tmp_FileNameWithPPLStyle__01_IsN), model_);
     rule.fontStoragePrefix = request.fontStoragePrefix;
-    for (const int generation : {1, 2}) {
+    const auto nameFor = [this, &rule, &chosen](int generation) {
+        if (hooks_.printerName)
+            return hooks_.printerName(chosen.fileName(), generation);
         rule.generation = generation;
-        const QString name = PrinterSideFileName(chosen.fileName(), rule);
+        return PrinterSideFileName(chosen.fileName(), rule);
+    };
+    for (const int generation : {1, 2}) {
+        const QString name = nameFor(generation);
         if (nameRefused(name)) {
             qCWarning(lcFileDownload) << "printer-side name refused:" << name;
             return refuse(DownloadResult::BadFileName);
@@ -525,8 +530,7 @@ DownloadResult FileDownloadSession::start(const FileDownloadRequest& request)
     ProtocolGeneration = generation_;
     if (generation_ != 1 && generation_ != 2)
         return stop(DownloadResult::GenerationUnknown);
-    rule.generation = generation_;
-    printerFileName_ = PrinterSideFileName(chosen.fileName(), rule);
+    printerFileName_ = nameFor(generation_);
 
     QString source = request.chosenPath;
     if (request.type == DownloadType::Bitmaps) {
@@ -598,16 +602,22 @@ DownloadResult FileDownloadSession::announce(DownTransferState& s)
         s.DownBlockKB = 1;
     } else {
         dropArrivedInput();
-        if (DoCmdArgs(wordView(CmdWord("download")), DownloadTypeWord(request_.type), s.DownPrinterFileName))
+        if (hooks_.sendStart) {
+            if (!hooks_.sendStart(s))
+                return stop(DownloadResult::AnnounceRefused);
+        } else if (DoCmdArgs(wordView(CmdWord("download")), DownloadTypeWord(request_.type),
+                             s.DownPrinterFileName)) {
             return stop(DownloadResult::AnnounceRefused);
-        (void)WaitReplyDelay(QStringLiteral("DL"));
-        std::array<char, 2> answer{};
-        int count = 0;
-        (void)EscReadDataTimed(answer.data(), 2, count, kHandshakeTries, kHandshakeGapMs);
-        QByteArray reply(answer.data(), std::clamp(count, 0, 2));
-        takeSurplusByte(reply, 2);
-        if (reply != QByteArrayView("OK"))
-            return stop(DownloadResult::AnnounceRefused);
+        } else {
+            (void)WaitReplyDelay(QStringLiteral("DL"));
+            std::array<char, 2> answer{};
+            int count = 0;
+            (void)EscReadDataTimed(answer.data(), 2, count, kHandshakeTries, kHandshakeGapMs);
+            QByteArray reply(answer.data(), std::clamp(count, 0, 2));
+            takeSurplusByte(reply, 2);
+            if (reply != QByteArrayView("OK"))
+                return stop(DownloadResult::AnnounceRefused);
+        }
         s.DownBlocksSent = 0;
         s.DownOffset = 0;
         s.DownBlockSize = BlockTransferFrame::DefaultBlockSize;

@@ -180,6 +180,12 @@ struct FileDownloadHooks {
     // The free-space query (the window's, which also shows the values). Empty: QueryCapacity. The size
     // check uses the reading's free bytes, and is skipped when they are unknown.
     std::function<CapacityReading(int generation)> queryCapacity;
+    // The printer-side name of the chosen file (name without folder) on a generation. Empty:
+    // PrinterSideFileName with the request's rule.
+    std::function<QString(const QString& chosenFileName, int generation)> printerName;
+    // Generation 2: writes the start command on the open port and reads the printer's answer; true when
+    // it answered "OK". Empty: do "download" <type> "<name>" and the start handshake.
+    std::function<bool(const DownTransferState& state)> sendStart;
 };
 
 // One download from the files or fonts page. Runs on the UI thread: start() checks, connects and

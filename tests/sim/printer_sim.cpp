@@ -1,5 +1,6 @@
 // Printer simulator: a TCP listener on 127.0.0.1 that answers like a label printer, with fault switches.
 #include "printer_sim.h"
+#include "sim_frames.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -468,6 +469,8 @@ bool PrinterSimulator::answer(int fd, const Unit& unit)
             keyTiming = transfer.timing;
         } else {
             reply = store_.handle(unit);
+            if (std::optional<QByteArray> frames = frameAnswer(unit, store_, reply))
+                reply = frames;
             if (unit.kind == UnitKind::Key && unit.verb == "getkey")
                 keyTiming = store_.keys().lastTiming();
         }

@@ -1,6 +1,7 @@
 // Printer side of the block and framed-packet file transfers: announcements, frame checks, acknowledgements, received files.
 #include "sim_transfer.h"
 
+#include "sim_frames.h"
 #include "sim_stored_files.h"
 
 #include "sim_store.h"
@@ -222,7 +223,9 @@ TransferReply TransferReceiver::startBlocks(const Unit& unit)
     }
     ReceivedFile f;
     f.mode = ReceivedFile::Mode::Blocks;
-    if (unit.words.value(0) == "lcd_logo_download") {
+    if (isKeyDownloadStart(unit)) {
+        describeKeyDownload(unit, f.type, f.name, f.announcedSize);
+    } else if (unit.words.value(0) == "lcd_logo_download") {
         // do "lcd_logo_download" "<id>" <size>: a screen logo stored under its id
         f.type = "lcd_logo";
         f.name = unit.words.value(1);
@@ -399,7 +402,7 @@ TransferReply TransferReceiver::dispatch(const Unit& unit, ModelStore& store)
         return TransferReply{};
     const QByteArray first = unit.words.value(0);
     if (store.generation() == 2 && unit.kind == UnitKind::Text && unit.verb == "do" &&
-        (first == "download" || first == "lcd_logo_download"))
+        (first == "download" || first == "lcd_logo_download" || isKeyDownloadStart(unit)))
         return startBlocks(unit);
     if (store.generation() == 1 && unit.kind == UnitKind::Text && unit.verb == "setval" && first == "file_info") {
         store.setWord(first, unit.words.value(1));

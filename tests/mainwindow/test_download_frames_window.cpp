@@ -1,0 +1,66 @@
+// The main window's menu items that open the key and font download windows, each with its kind.
+#include "main_window_fixture.h"
+
+#include "transfer/frame_down_key_fonts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+namespace
+{
+
+struct MenuCase {
+    const char* item;
+    const char* captionKey;
+    int kind; // the key frame's kind; 0 for the font window
+    const char* name;
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DownloadFrameMenuTest : public MainWindowTest, public ::testing::WithParamInterface<MenuCase>
+{
+};
+
+TEST_P(DownloadFrameMenuTest, OpensItsWindowModallyWithItsKind)
+{
+    start();
+    auto* action = window->findChild<QAction*>(QLatin1String(GetParam().item));
+    ASSERT_NE(action, nullptr);
+    QString title;
+    int kind = -1;
+    bool fontWindow = false;
+    QTimer::singleShot(0, window, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle();
+        if (auto* keys = qobject_cast<TfrmDownPaperRollKey*>(dialog))
+            kind = keys->Frame()->Kind();
+        fontWindow = qobject_cast<TfrmDownFonts*>(dialog) != nullptr;
+        dialog->reject();
+    });
+    action->trigger();
+    EXPECT_EQ(title, lang(QStringLiteral("1033"), GetParam().captionKey));
+    if (GetParam().kind == 0) {
+        EXPECT_TRUE(fontWindow);
+    } else {
+        EXPECT_EQ(kind, GetParam().kind);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, DownloadFrameMenuTest,
+    ::testing::Values(MenuCase{"mitemDownPaperRollKey", "Lang_Velka_00010001_11", 2, "PaperKey"},
+                      MenuCase{"mitemDownCarbonBeltKey", "Lang_Velka_00010003_11", 3, "RibbonKey"},
+                      MenuCase{"mitemDownPaperRollKey_2", "Lang_Velka_00010001_11", 2, "PaperKeyDeveloper"},
+                      MenuCase{"mitemDownCarbonBeltKey_2", "Lang_Velka_00010003_11", 3, "RibbonKeyDeveloper"},
+                      MenuCase{"mitemDownFonts_2", "btnT_Fonts", 1, "FontsInKeyWindow"},
+                      MenuCase{"mitemDownFonts", "btnT_Fonts", 0, "FontWindow"}),
+    [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,129 @@
+// Test fixture for the key, font and automatic-template frames: a generation-2 simulated printer on the global port, texts by key, instant waits.
+#pragma once
+
+#include "../printer/sim_link_fixture.h"
+
+#include "core/dialog_service.h"
+#include "core/mdlGlobal.h"
+#include "core/text_provider.h"
+#include "printer/PrinterCMD.h"
+#include "printer/mdlPrinterLib_ESC.h"
+#include "printer/mdlZumoFuncFTN.h"
+#include "printer_sim.h"
+#include "transfer/transfer_state.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+class FrameSimTest : public ::testing::Test
+{
+protected:
+    // The simulated printer's model (and the model applied in the program).
+    virtual QString model() const { return QStringLiteral("qM5C"); }
+
+    void SetUp() override
+    {
+        settings_.emplace(&boxes);
+        ResetDownTransferState();
+        // Every text is its own key, so a test can tell which text a control or box shows.
+        core::setLangTextProvider([](const QString& key) {
+            return key == QLatin1String("ProgressInfo") ? QStringLiteral("{0} / {1}") : key;
+        });
+        MsgTitleError = QStringLiteral("_MSG_Title_Error");
+        MsgTitleMessage = QStringLiteral("_MSG_Title_Message");
+        MsgTitleWarn = QStringLiteral("_MSG_Title_Warn");
+        SetFtnCurrentModel(model());
+        sim = std::make_unique<sim::PrinterSimulator>(model(), 2);
+        ASSERT_TRUE(sim->start(0));
+        ASSERT_EQ(EscCreatePrinter(QStringLiteral("YD912")), 0);
+        PortSetting = sim->portString();
+        ProtocolGeneration = 2;
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    void TearDown() override
+    {
+        ClosePortQuiet();
+        (void)DiscardPendingInput(1, 1);
+        EscDestroyPrinter();
+        sim->stop();
+        core::setLangTextProvider({});
+        SetFtnCurrentModel(QString());
+        ResetDownTransferState();
+        settings_.reset();
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(bytes);
+        return path;
+    }
+
+    static QByteArray sample(int size)
+    {
+        QByteArray out(size, '\0');
+        for (int i = 0; i < size; ++i)
+            out[i] = static_cast<char>(i * 37 + 11);
+        return out;
+    }
+
+    // Runs the event loop until `done` holds; false after `ms`.
+    static bool waitFor(const std::function<bool()>& done, int ms = 15000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    }
+
+    QList<sim::ReceivedFile> files() const
+    {
+        QList<sim::ReceivedFile> out;
+        sim->withTransfers([&](sim::TransferReceiver& r) { out = r.files(); });
+        return out;
+    }
+    sim::ReceivedFile lastFile() const
+    {
+        const QList<sim::ReceivedFile> all = files();
+        return all.isEmpty() ? sim::ReceivedFile{} : all.last();
+    }
+    void setTransferFaults(const sim::TransferFaults& faults)
+    {
+        sim->withTransfers([&](sim::TransferReceiver& r) { r.faults = faults; });
+    }
+    int blocksReceived() const
+    {
+        int n = 0;
+        for (const sim::LoggedUnit& u : sim->log())
+            n += u.unit.kind == sim::UnitKind::Binary ? 1 : 0;
+        return n;
+    }
+    // Every command as "verb word word ...".
+    QList<QByteArray> commandLines() const
+    {
+        QList<QByteArray> out;
+        for (const sim::LoggedUnit& u : sim->commands()) {
+            QByteArray line = u.unit.verb;
+            for (const QByteArray& w : u.unit.words)
+                line += ' ' + w;
+            out.append(line);
+        }
+        return out;
+    }
+    QList<QByteArray> commandLinesSince(qsizetype from) const { return commandLines().mid(from); }
+
+    std::unique_ptr<sim::PrinterSimulator> sim;
+    core::RecordingDialogService boxes;
+    QTemporaryDir dir;
+
+private:
+    std::optional<FastLinkSettings> settings_;
+};
