@@ -13,6 +13,7 @@
 #include "tools/identity_dialogs.h"
 #include "tools/rtc_clock_dialog.h"
 #include "tools/service_dialog_common.h"
+#include "tools/sys_para_dialogs.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -72,6 +73,10 @@ void TfrmSetTool::ConnectServiceDialogs()
         if (auto* a = findChild<QAction*>(QLatin1String(bt.item)))
             connect(a, &QAction::triggered, this, [this, run = bt.run] { run(ServiceDialogHost()); });
     }
+    if (auto* sysPara = control<QPushButton>(QStringLiteral("btnSysPara")))
+        connect(sysPara, &QPushButton::clicked, this, [this] { btnSysParaClick(); });
+    if (auto* about = control<QPushButton>(QStringLiteral("btnAbout")))
+        connect(about, &QPushButton::clicked, this, [this] { btnAboutClick(); });
     if (auto* identity = control<QPushButton>(QStringLiteral("Button9")))
         connect(identity, &QPushButton::clicked, this, [this] { Button9Click(); });
     if (auto* setMask = findChild<QAction*>(QStringLiteral("mitemSet_bt_svcmask")))
@@ -117,4 +122,16 @@ void TfrmSetTool::Button9Click()
     core::waitMs(1000);
     StartUpConnect();
     hideBusyPanel();
+}
+
+void TfrmSetTool::btnSysParaClick()
+{
+    TfrmSysPara dialog(this);
+    dialog.exec();
+}
+
+void TfrmSetTool::btnAboutClick()
+{
+    TfrmAbout dialog(this);
+    dialog.exec();
 }
