@@ -140,3 +140,16 @@ TEST_F(SysParaTest, AboutWithAMissingLogoAndClearOnErrorShowsNoPictureAndNoError
     EXPECT_TRUE(image->isHidden());
     EXPECT_TRUE(boxes.boxes().isEmpty());
 }
+
+TEST_F(SysParaTest, AnOptionThatCannotBeStoredGivesAnErrorAndNoSuccess)
+{
+    TfrmSysPara dialog;
+    // The store's file replaced by a folder of the same name: no write can succeed.
+    ASSERT_TRUE(QFile::remove(sysPmPath()));
+    ASSERT_TRUE(QDir().mkpath(sysPmPath()));
+    dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].kind, core::BoxKind::Error);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("Lang_Svc_OptionNotSaved")));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
