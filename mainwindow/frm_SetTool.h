@@ -348,6 +348,10 @@ public:
     void ConnectServiceDialogs();
     void btnRTCClick();
     void btnAdvancedSettingsClick();
+    void btnSysParaClick();
+    void btnAboutClick();
+    // The printer identity form (factory mode); after it wrote the printer, the start-up connection again.
+    void Button9Click();
     // The window as the service dialogs see it: the current model and port, and the port-busy lock
     // (a long action while a dialog talks to the printer).
     ToolHost* ServiceDialogHost();

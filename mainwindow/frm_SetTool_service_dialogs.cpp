@@ -3,8 +3,17 @@
 
 #include "core/mdlGlobal.h"
 #include "printer/mdlZumoVar.h"
+#include "core/dialog_service.h"
+#include "core/mdlConstLangVar.h"
+#include "core/text_provider.h"
+#include "core/waits.h"
+#include "mainwindow/protocol_generation.h"
+#include "printer/PrinterCMD.h"
 #include "tools/bt_settings_dialogs.h"
+#include "tools/identity_dialogs.h"
 #include "tools/rtc_clock_dialog.h"
+#include "tools/service_dialog_common.h"
+#include "tools/sys_para_dialogs.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -64,6 +73,12 @@ void TfrmSetTool::ConnectServiceDialogs()
         if (auto* a = findChild<QAction*>(QLatin1String(bt.item)))
             connect(a, &QAction::triggered, this, [this, run = bt.run] { run(ServiceDialogHost()); });
     }
+    if (auto* sysPara = control<QPushButton>(QStringLiteral("btnSysPara")))
+        connect(sysPara, &QPushButton::clicked, this, [this] { btnSysParaClick(); });
+    if (auto* about = control<QPushButton>(QStringLiteral("btnAbout")))
+        connect(about, &QPushButton::clicked, this, [this] { btnAboutClick(); });
+    if (auto* identity = control<QPushButton>(QStringLiteral("Button9")))
+        connect(identity, &QPushButton::clicked, this, [this] { Button9Click(); });
     if (auto* setMask = findChild<QAction*>(QStringLiteral("mitemSet_bt_svcmask")))
         connect(setMask, &QAction::triggered, this, [this] { ShowBtSvcmaskForm(ServiceDialogHost(), this); });
 }
@@ -77,5 +92,46 @@ void TfrmSetTool::btnAdvancedSettingsClick()
 void TfrmSetTool::btnRTCClick()
 {
     Tfrm_RTC dialog(ServiceDialogHost(), this);
+    dialog.exec();
+}
+
+void TfrmSetTool::Button9Click()
+{
+    // 1. and 2. The generation of the printer as it answers now.
+    {
+        ServicePortScope busy(ServiceDialogHost());
+        const bool opened = OpenPortIfClosed();
+        ProtocolGeneration = opened ? DetectProtocolGeneration() : ProtocolGenerationWithoutPort();
+        if (opened)
+            ClosePortQuiet();
+    }
+    if (ProtocolGeneration.load() == 0) {
+        core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("FormDownloadFont_ErrIO")));
+        return;
+    }
+    // 3. The form; after a write the printer restarts and the window connects again.
+    bool written = false;
+    {
+        TForm5 form(ServiceDialogHost(), std::nullopt, this);
+        form.exec();
+        written = form.Written;
+    }
+    if (!written)
+        return;
+    showBusyPanel(ConstLangV != nullptr ? ConstLangV->Lang_Word_WaitReadPrtBasicInfo : QString());
+    core::waitMs(1000);
+    StartUpConnect();
+    hideBusyPanel();
+}
+
+void TfrmSetTool::btnSysParaClick()
+{
+    TfrmSysPara dialog(this);
+    dialog.exec();
+}
+
+void TfrmSetTool::btnAboutClick()
+{
+    TfrmAbout dialog(this);
     dialog.exec();
 }

@@ -1,6 +1,7 @@
 // The printer clock dialog: reads the printer's clock, fills in the computer's time and sets the clock.
 #include "tools/rtc_clock_dialog.h"
 
+#include "core/mdlFunctionUi.h"
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
 #include "printer/mdlConst_Ftn.h"
@@ -68,8 +69,9 @@ Tfrm_RTC::Tfrm_RTC(ToolHost* host, QWidget* parent) : QDialog(parent), host_(hos
 
 void Tfrm_RTC::showEvent(QShowEvent* event)
 {
+    // Captions and the language font each time it is shown (the window flags stay as set once).
     InitLanguage();
-    PrepareServiceDialog(this);
+    ApplyLanguageFont(this);
     QDialog::showEvent(event);
 }
 
