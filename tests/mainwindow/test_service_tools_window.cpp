@@ -143,6 +143,23 @@ TEST_F(ServiceToolsWindow, TestButtonsSendTheirCommandsOrRefuseWithoutAGeneratio
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
+TEST_F(ServiceToolsWindow, TheTestProgramSwitchSendsWithoutAGenerationAndSaysSo)
+{
+    startWith("qM5C", 1);
+    ProtocolGeneration = 0;
+    window->btnSwtToTstPgmClick();
+    ASSERT_TRUE(printer->waitForCommands(1, 2000));
+    EXPECT_EQ(sent(), QList<QByteArray>({cmd(R"(do "switch_test")")}));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text, en("msgSRP"));
+
+    boxes.clear();
+    PortSetting = QStringLiteral("NET,127.0.0.1,1");
+    window->btnSwtToTstPgmClick();
+    ASSERT_FALSE(boxes.boxes().isEmpty());
+    EXPECT_EQ(boxes.boxes().last().text, en("_Err_WriteData"));
+}
+
 TEST_F(ServiceToolsWindow, TheTemplateOffsetButtonOpensItsDialogWithThePortClosed)
 {
     startWith("DYY-11VKC", 1);
