@@ -620,7 +620,8 @@ Timings timings() {
 
 void setTimings(const Timings& t) {
   Timings c = t;
-  for (int* v : {&c.firstByteMs, &c.gapMs, &c.readTotalMs, &c.connectMs, &c.writeStallMs, &c.closeDrainMs})
+  for (int* v : {&c.firstByteMs, &c.gapMs, &c.readTotalMs, &c.connectMs, &c.writeStallMs, &c.closeDrainMs,
+                 &c.lateReplyMs})
     *v = std::max(*v, 0);
   std::lock_guard lock(g_settingsMutex);
   g_timings = c;
@@ -789,6 +790,20 @@ int ReadData(PrinterHandle handle, void* buffer, int wanted, int* bytesRead) {
   if (obj->port.fd < 0) return NotOpen;
   if (wanted == 0) return Ok;
   return gather(obj->port, static_cast<std::uint8_t*>(buffer), wanted, timings(), bytesRead);
+}
+
+int ReadDataWithin(PrinterHandle handle, void* buffer, int wanted, int firstByteMs, int* bytesRead) {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  const std::shared_ptr<PrinterObject> obj = lookUp(handle);
+  if (!obj) return InvalidHandle;
+  if (bytesRead == nullptr || wanted < 0 || firstByteMs < 0 || (buffer == nullptr && wanted > 0))
+    return InvalidArgument;
+  std::lock_guard lock(obj->mutex);
+  if (obj->port.fd < 0) return NotOpen;
+  if (wanted == 0) return Ok;
+  Timings t = timings();
+  t.firstByteMs = firstByteMs;
+  return gather(obj->port, static_cast<std::uint8_t*>(buffer), wanted, t, bytesRead);
 }
 
 int ReadDataEOF(PrinterHandle handle, void* buffer, int start, int maximum, std::uint8_t /*byteArg1*/,
