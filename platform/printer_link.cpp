@@ -565,9 +565,10 @@ int gather(OpenPort& port, std::uint8_t* dst, int cap, const Timings& t, int* co
   int total = 0;
   int failure = Ok;
   while (total < cap) {
-    const int left = msLeft(deadline);
-    if (left == 0) break;
-    const int revents = waitFor(port.fd, POLLIN, left);
+    if (total > 0 && Clock::now() >= hardDeadline) break;  // a printer that never stops sending
+    // With the gap's time up, one look without waiting still takes bytes that are already there (a reply
+    // that arrived whole long ago may take more than one receive).
+    const int revents = waitFor(port.fd, POLLIN, msLeft(deadline));
     if (revents == 0) break;
     if (revents < 0) {
       failure = ReadFailed;
@@ -596,6 +597,7 @@ int gather(OpenPort& port, std::uint8_t* dst, int cap, const Timings& t, int* co
         failure = DeviceGone;
         break;
       }
+      if (msLeft(deadline) == 0) break;  // the time is up: never spin on a line that only says readable
       sleepMs(std::min(msLeft(deadline), 10));
       continue;
     }
