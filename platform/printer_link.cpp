@@ -565,9 +565,10 @@ int gather(OpenPort& port, std::uint8_t* dst, int cap, const Timings& t, int* co
   int total = 0;
   int failure = Ok;
   while (total < cap) {
-    const int left = msLeft(deadline);
-    if (left == 0) break;
-    const int revents = waitFor(port.fd, POLLIN, left);
+    if (total > 0 && Clock::now() >= hardDeadline) break;  // a printer that never stops sending
+    // With the gap's time up, one look without waiting still takes bytes that are already there (a reply
+    // that arrived whole long ago may take more than one receive).
+    const int revents = waitFor(port.fd, POLLIN, msLeft(deadline));
     if (revents == 0) break;
     if (revents < 0) {
       failure = ReadFailed;
@@ -596,6 +597,7 @@ int gather(OpenPort& port, std::uint8_t* dst, int cap, const Timings& t, int* co
         failure = DeviceGone;
         break;
       }
+      if (msLeft(deadline) == 0) break;  // the time is up: never spin on a line that only says readable
       sleepMs(std::min(msLeft(deadline), 10));
       continue;
     }
@@ -620,7 +622,8 @@ Timings timings() {
 
 void setTimings(const Timings& t) {
   Timings c = t;
-  for (int* v : {&c.firstByteMs, &c.gapMs, &c.readTotalMs, &c.connectMs, &c.writeStallMs, &c.closeDrainMs})
+  for (int* v : {&c.firstByteMs, &c.gapMs, &c.readTotalMs, &c.connectMs, &c.writeStallMs, &c.closeDrainMs,
+                 &c.lateReplyMs})
     *v = std::max(*v, 0);
   std::lock_guard lock(g_settingsMutex);
   g_timings = c;
@@ -789,6 +792,20 @@ int ReadData(PrinterHandle handle, void* buffer, int wanted, int* bytesRead) {
   if (obj->port.fd < 0) return NotOpen;
   if (wanted == 0) return Ok;
   return gather(obj->port, static_cast<std::uint8_t*>(buffer), wanted, timings(), bytesRead);
+}
+
+int ReadDataWithin(PrinterHandle handle, void* buffer, int wanted, int firstByteMs, int* bytesRead) {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  const std::shared_ptr<PrinterObject> obj = lookUp(handle);
+  if (!obj) return InvalidHandle;
+  if (bytesRead == nullptr || wanted < 0 || firstByteMs < 0 || (buffer == nullptr && wanted > 0))
+    return InvalidArgument;
+  std::lock_guard lock(obj->mutex);
+  if (obj->port.fd < 0) return NotOpen;
+  if (wanted == 0) return Ok;
+  Timings t = timings();
+  t.firstByteMs = firstByteMs;
+  return gather(obj->port, static_cast<std::uint8_t*>(buffer), wanted, t, bytesRead);
 }
 
 int ReadDataEOF(PrinterHandle handle, void* buffer, int start, int maximum, std::uint8_t /*byteArg1*/,

@@ -36,6 +36,9 @@ int ReadData(PrinterHandle handle, void* buffer, int wanted, int* bytesRead);
 // arguments are accepted and ignored.
 int ReadDataEOF(PrinterHandle handle, void* buffer, int start, int maximum, std::uint8_t byteArg1,
                 std::uint8_t byteArg2, int* bytesRead);
+// As ReadData, but waits at most firstByteMs (not the link's own first-byte time) for the first byte.
+// Used to wait a short while for a reply that may come late.
+int ReadDataWithin(PrinterHandle handle, void* buffer, int wanted, int firstByteMs, int* bytesRead);
 // Takes only the bytes that have already arrived (up to `maximum`), without waiting; Ok with 0 when
 // nothing is waiting. Used to drop a late reply before the next command. With maximum 0 it reads nothing
 // and tells whether the connection is lost: PeerClosed once the printer has closed it and everything it
@@ -113,6 +116,9 @@ struct Timings {
   int connectMs = 3000;     // TCP connect limit
   int writeStallMs = 5000;  // a write fails when the port accepts no byte for this long
   int closeDrainMs = 300;   // TCP close: wait this long for the printer to close its side
+  // After a read that got no reply at all, the next command first waits this long for that reply coming
+  // late (instead of a whole first-byte time again), so that it never merges into the next answer.
+  int lateReplyMs = 250;
 };
 Timings timings();
 void setTimings(const Timings& t);  // negative values are taken as 0

@@ -19,6 +19,7 @@ namespace {
 
 thread_local BuiltTextCommand t_lastRefusal;
 std::atomic<bool> g_replyMayBePending{false};
+std::atomic<bool> g_replyMayBeLate{false};
 
 // Waits after a write, in milliseconds.
 constexpr int kWaitNetMs = 250;
@@ -238,6 +239,8 @@ void traceReply(const char* operation, QByteArrayView name, const QByteArray& re
 
 void noteReplyMayBePending() { g_replyMayBePending = true; }
 
+void noteReplyMayBeLate() { g_replyMayBeLate = true; }
+
 void dropStaleReply()
 {
     // What has already arrived answers no question of ours: dropped on every call, at no cost in time.
@@ -245,8 +248,15 @@ void dropStaleReply()
     if (arrived.bytes > 0)
         qCInfo(lcTextCmd) << "dropped" << arrived.bytes << "bytes that arrived after the last reply";
     const bool suspect = g_replyMayBePending.exchange(false);
-    if (!suspect && !arrived.cutOff)
+    const bool late = g_replyMayBeLate.exchange(false);
+    if (!suspect && !arrived.cutOff) {
+        if (late) {
+            const int dropped = EscDropLateReply();
+            if (dropped > 0)
+                qCInfo(lcTextCmd) << "dropped" << dropped << "bytes of a reply that came late";
+        }
         return;
+    }
     // A reply may still be on its way, or input is still streaming in: wait it out, bounded.
     const Drained d = drainInput(StaleReplyMaxBytes, StaleReplyMaxMs);
     if (d.bytes > 0)
@@ -547,8 +557,12 @@ int DiscardPendingInput(int maxBytes, int maxMs)
     if (maxBytes <= 0 || maxMs <= 0)
         return 0;
     const EscDroppedInput arrived = EscDropArrivedInput(maxBytes, maxMs);
-    if (!arrived.cutOff && !g_replyMayBePending.load())
-        return arrived.bytes;  // nothing is on its way: no wait
+    if (!arrived.cutOff && !g_replyMayBePending.load()) {
+        // Nothing is on its way (no wait), or only the reply a read did not get may still come late.
+        if (!g_replyMayBeLate.exchange(false))
+            return arrived.bytes;
+        return arrived.bytes + EscDropLateReply(maxBytes - arrived.bytes, maxMs);
+    }
     return arrived.bytes + DiscardReplyInProgress(maxBytes - arrived.bytes, maxMs);
 }
 
@@ -557,6 +571,7 @@ int DiscardReplyInProgress(int maxBytes, int maxMs)
     if (maxBytes <= 0 || maxMs <= 0)
         return 0;
     const Drained d = drainInput(maxBytes, maxMs);
+    g_replyMayBeLate = false;
     if (d.cutOff)
         textcmd_detail::noteReplyMayBePending();
     else

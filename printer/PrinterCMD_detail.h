@@ -26,6 +26,9 @@ void traceReply(const char* operation, QByteArrayView name, const QByteArray& re
 // command that reads a reply then also waits out input still arriving, so a late reply never becomes the
 // next value.
 void noteReplyMayBePending();
+// Set when a read got no reply at all: the next command that reads a reply first waits the link's short
+// late-reply time (EscDropLateReply) for that reply coming late, not a whole first-byte time again.
+void noteReplyMayBeLate();
 // Before every command whose reply will be read: drops the input that has already arrived, without
 // waiting (EscDropArrivedInput), so that an unsolicited or second reply after a clean exchange is not
 // taken for this one's answer. When noted above, or when input was still streaming in, it then also

@@ -50,6 +50,8 @@ void noteTextRead(const Read& r, int maximum)
 {
     if (r.count() >= maximum)
         noteReplyMayBePending();
+    else if (r.count() == 0)
+        noteReplyMayBeLate();
 }
 
 QString textOf(const Read& r) { return replyText(r.bytes.constData(), r.count()); }
@@ -105,6 +107,8 @@ QString readToEof(const char* operation, QByteArrayView name, int perRead)
     }
     if (cutOff)
         noteReplyMayBePending();
+    else if (all.isEmpty())
+        noteReplyMayBeLate();
     traceReply(operation, name, all, static_cast<int>(all.size()), LastEscResult, false);
     return replyText(all.constData(), static_cast<int>(all.size()));
 }
@@ -148,6 +152,8 @@ int readToCaller(const char* operation, QByteArrayView name, void* buffer, int n
     count = std::clamp(count, 0, n);
     if (count > 0 && count < n)
         noteReplyMayBePending();  // short: the rest may still come
+    else if (count == 0)
+        noteReplyMayBeLate();
     traceReply(operation, name, QByteArray(static_cast<const char*>(buffer), count), count, result, false);
     return result != 0 ? -1 : count;
 }
@@ -246,6 +252,8 @@ QString GetValTraced2(QByteArrayView name, int* count)
     const Read second = readEof(kSmallBuffer, kSmallRead);
     if (first.count() >= kSmallRead || second.count() >= kSmallRead)
         noteReplyMayBePending();
+    else if (first.count() + second.count() == 0)
+        noteReplyMayBeLate();
     traceReply("GetValTraced2", name, first.bytes + second.bytes, second.count(), second.result, true);
     if (count != nullptr)
         *count = second.count();
@@ -319,6 +327,8 @@ int GetValArgToBuffer(QByteArrayView name, const QString& arg, void* buffer, int
     count = std::clamp(count, 0, max);
     if (count >= max)
         noteReplyMayBePending();
+    else if (count == 0)
+        noteReplyMayBeLate();
     traceReply("GetValArgToBuffer", name, QByteArray(static_cast<const char*>(buffer), count), count, result, false);
     ClosePortQuiet();
     return result != 0 ? -1 : count;

@@ -38,6 +38,8 @@ constexpr int kDrainMaxMs = 2000;           // and runs at most this long
 // then also drains with waiting reads; after a clean exchange only what has already arrived is dropped,
 // since each waiting read costs the link's first-byte time.
 std::atomic<bool> g_inputMayHoldStale{false};
+// A getkey got no reply at all: the next one first waits the link's short late-reply time for it.
+std::atomic<bool> g_replyMayBeLate{false};
 
 qint64 elapsedSince(std::uint32_t start) { return core::tickDiff(start, core::tickCount()); }
 
@@ -50,8 +52,15 @@ void drainStaleInput()
     if (arrived.bytes > 0)
         qCWarning(lcNumKey) << "dropped" << arrived.bytes << "input bytes that arrived after the last reply";
     const bool suspect = g_inputMayHoldStale.exchange(false);
-    if (!suspect && !arrived.cutOff)
+    const bool late = g_replyMayBeLate.exchange(false);
+    if (!suspect && !arrived.cutOff) {
+        if (late) {
+            const int dropped = EscDropLateReply(kDrainMaxBytes, kDrainMaxMs);
+            if (dropped > 0)
+                qCWarning(lcNumKey) << "dropped" << dropped << "bytes of a reply that came late";
+        }
         return;
+    }
     char chunk[kDrainChunk];
     const std::uint32_t start = core::tickCount();
     int dropped = 0;
@@ -134,7 +143,12 @@ KeyReply exchangeKey(bool openPort, std::uint8_t zone, std::uint16_t id, int siz
             break;
     }
     if (!reply.exact()) {
-        g_inputMayHoldStale = true;
+        // A part or a surplus may be followed by more. No reply at all has already cost its first-byte
+        // wait: what comes later is dropped before the next getkey without waiting a second time.
+        if (reply.count > 0 || reply.failed)
+            g_inputMayHoldStale = true;
+        else
+            g_replyMayBeLate = true;
         qCWarning(lcNumKey).nospace() << "getkey " << keyName(id) << " (" << id << "): " << reply.count << " of "
                                       << size << " bytes" << (reply.failed ? ", read failed" : "");
     } else {
@@ -574,7 +588,10 @@ int GetKeyString(int selector, int& success, bool /*openPort*/, QString& text, i
     LastEscResult = result;
     count = std::clamp(count, 0, maximum);
     if (result != 0 || count < 1 || count > size) {
-        g_inputMayHoldStale = true;
+        if (count > 0)
+            g_inputMayHoldStale = true;
+        else
+            g_replyMayBeLate = true;
         qCWarning(lcNumKey).nospace() << "getkey " << keyName(id) << " (" << id << "): text of " << count
                                       << " bytes for " << size << (result != 0 ? ", read failed" : "");
         return (result != 0 || count > size) ? -1 : count;

@@ -135,6 +135,7 @@ int TDevPrt::ClosePortGetError(QString& errorText, bool showBox)
     if (result == 0) {
         opened_ = false;
         replyMayBePending_ = false;  // whatever was on its way went with the connection
+        replyMayBeLate_ = false;
         // The one printer object has no open port any more; the text layer must not believe otherwise.
         ::PortIsOpen = 0;
         return 1;
@@ -217,6 +218,8 @@ bool TDevPrt::GetVal(const QByteArray& name, QString& text, int& count)
         qCInfo(lcDevPrt) << "dropped" << arrived.bytes << "bytes that arrived after the last reply";
     if (replyMayBePending_.exchange(false) || arrived.cutOff)
         DrainInput(0);
+    else if (replyMayBeLate_.exchange(false))
+        (void)EscDropLateReply();
     if (WriteData(CmdPrefix + CmdGetVal + name + CmdEnd, false) != 0) {
         // Whatever might be read now would not answer this question.
         qCWarning(lcDevPrt) << "getval" << name << ": the write failed";
@@ -227,8 +230,12 @@ bool TDevPrt::GetVal(const QByteArray& name, QString& text, int& count)
     // The last byte argument is the low byte of the buffer length (256 -> 0).
     const int result = ReadDataEOF(buffer, 0, kReplyMaxBytes, 0, kReplyBufferBytes & 0xFF, count);
     count = std::clamp(count, 0, kReplyMaxBytes);
-    if (result != 0 || count >= kReplyMaxBytes)
+    // A reply that filled the buffer may go on. No reply at all has already cost the link's first-byte
+    // wait: a later one is dropped before the next getval without waiting again.
+    if (count >= kReplyMaxBytes)
         replyMayBePending_ = true;
+    else if (count == 0)
+        replyMayBeLate_ = true;
     if (result != 0) {
         count = 0;
         return false;

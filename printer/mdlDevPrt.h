@@ -203,4 +203,5 @@ private:
 
     std::atomic<bool> opened_{false};  // this object opened the port and has not closed it
     std::atomic<bool> replyMayBePending_{false};  // a getval reply may still arrive late
+    std::atomic<bool> replyMayBeLate_{false};     // a getval got no reply: wait the short late-reply time once
 };

@@ -110,6 +110,24 @@ EscDroppedInput EscDropArrivedInput(int maxBytes, int maxMs)
     return dropped;
 }
 
+int EscDropLateReply(int maxBytes, int maxMs)
+{
+    std::array<char, kDropChunk> chunk{};
+    const int lateMs = printer_link::timings().lateReplyMs;
+    const std::uint32_t start = core::tickCount();
+    int dropped = 0;
+    while (dropped < maxBytes && static_cast<int>(core::tickDiff(start, core::tickCount())) < maxMs) {
+        const int want = std::min(kDropChunk, maxBytes - dropped);
+        int count = 0;
+        const int result = ::ReadDataWithin(EscPrinterHandle.load(), chunk.data(), want, lateMs, &count);
+        count = std::clamp(count, 0, want);
+        dropped += count;
+        if (result != 0 || count == 0)
+            break;
+    }
+    return dropped;
+}
+
 int EscReadDataTimed(void* buffer, int chunkLength, int& bytesRead, int tries, int waitMs)
 {
     bytesRead = 0;

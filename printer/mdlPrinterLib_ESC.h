@@ -61,6 +61,12 @@ inline constexpr int EscDropArrivedMaxMs = 100;
 // returns at once. LastEscResult is left alone.
 EscDroppedInput EscDropArrivedInput(int maxBytes = EscDropArrivedMaxBytes, int maxMs = EscDropArrivedMaxMs);
 
+// After a read that got no reply at all: waits up to the link's late-reply time (printer_link::Timings::
+// lateReplyMs) for that reply coming late and drops it with whatever follows it closely, at most
+// maxBytes bytes and maxMs milliseconds. Returns the bytes dropped; with nothing coming it costs the
+// late-reply time once. LastEscResult is left alone.
+int EscDropLateReply(int maxBytes = EscDropArrivedMaxBytes, int maxMs = 2000);
+
 // Reads one answer of `chunkLength` bytes that may arrive in pieces: up to `tries` reads, each asking
 // for the bytes still missing, with `waitMs` milliseconds between reads; stops once chunkLength bytes
 // came or more than tries x waitMs milliseconds have passed. The caller's buffer must hold chunkLength

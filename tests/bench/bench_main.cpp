@@ -115,6 +115,8 @@ public:
         Figure f{QStringLiteral("start-up"), 0, 0, true};
         installWindowHooks();
         g_waitedMs = 0;
+        if (qEnvironmentVariableIsSet("PU_BENCH_TRACE_WAITS"))
+            qInfo("start-up begins");
         QElapsedTimer t;
         t.start();
         core::RunStartUp({QStringLiteral("-EN")});

@@ -234,6 +234,7 @@ struct SplitCase {
   int pauseMs;  // pause between the two halves of the reply
   std::vector<std::string> reads;  // what successive ReadData(64) calls return
 };
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitReplyTest : public TcpLinkTest, public ::testing::WithParamInterface<SplitCase> {};
 

@@ -3,6 +3,8 @@
 #include "test_text_command_util.h"
 
 #include "printer/PrinterCMD.h"
+#include "printer/PrinterNumKey_CMD_Key.h"
+#include "printer/num_key_table.h"
 #include "printer/mdlPrinterLib_ESC.h"
 
 #include <QElapsedTimer>
@@ -548,6 +550,24 @@ TEST_F(TextCmdSimSlowFirstByte, UnansweredParameterCostsItsFirstByteWaitOnce)
     t.restart();
     EXPECT_EQ(GetValTraced(CmdWord("dpi"), &count), QStringLiteral("203"));
     EXPECT_LT(t.elapsed(), kFirstByteMs / 2) << "the next command waited for the unanswered reply again";
+}
+
+TEST_F(TextCmdSimSlowFirstByte, UnansweredNumberedParameterCostsItsFirstByteWaitOnce)
+{
+    sim.withKeys([](sim::KeyStore& keys) { keys.setFault(KeyPrintSpeed, {.silent = true}); });
+    QElapsedTimer t;
+    t.start();
+    int success = -1;
+    std::uint16_t speed = 0;
+    (void)GetKeyWord(KeyTypeWord, success, false, ParamZone, KeyPrintSpeed, speed);
+    EXPECT_EQ(success, 0);
+    EXPECT_GE(t.elapsed(), kFirstByteMs - 100);
+    sim.withKeys([](sim::KeyStore& keys) { keys.setFault(KeyPrintSpeed, {}); });
+    t.restart();
+    EXPECT_EQ(GetKeyWord(KeyTypeWord, success, false, ParamZone, KeyPrintSpeed, speed), 2);
+    EXPECT_EQ(success, 1);
+    EXPECT_EQ(speed, 4);
+    EXPECT_LT(t.elapsed(), kFirstByteMs / 2) << "the next getkey waited for the unanswered reply again";
 }
 
 // ---- A printer that never stops sending ----
