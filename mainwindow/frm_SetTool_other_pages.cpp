@@ -3,6 +3,7 @@
 
 #include "mainwindow/frm_SetTool.h"
 #include "mainwindow/pages/code_page_row.h"
+#include "mainwindow/pages/dpl_page.h"
 #include "mainwindow/pages/eth_page.h"
 #include "mainwindow/pages/serial_bt_page.h"
 #include "mainwindow/pages/wlan_page.h"
@@ -17,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QSignalBlocker>
 
@@ -58,6 +61,20 @@ const char* hintOf(const QString& id)
         return "lblBTPWDLen";
     if (id == QLatin1String("txtWName"))
         return "lblWNameLen";
+    return nullptr;
+}
+
+// The unit label beside a length edit, or null.
+const char* unitLabelOf(const QString& id)
+{
+    if (id == QLatin1String("txtDLabelWidth"))
+        return "lblmm2";
+    if (id == QLatin1String("txtDColumnOffse"))
+        return "lblmm3";
+    if (id == QLatin1String("txtDRowOffset"))
+        return "lblmm4";
+    if (id == QLatin1String("txtZPrintWidth"))
+        return "lblmm5";
     return nullptr;
 }
 
@@ -127,9 +144,9 @@ void TfrmSetTool::BuildOtherPages()
                 }
                 if (const char* hint = hintOf(id))
                     edits->addWidget(new QLabel(core::langText(QLatin1String(hint)), page));
-                if (id == QLatin1String("txtZPrintWidth")) {
+                if (const char* unitLabel = unitLabelOf(id)) {
                     auto* unit = new QLabel(MeasureUnitText, page); // the unit of the length
-                    unit->setObjectName(QStringLiteral("lblmm5"));
+                    unit->setObjectName(QLatin1String(unitLabel));
                     edits->addWidget(unit);
                 }
                 grid->addLayout(edits, r, 1);
@@ -151,6 +168,15 @@ void TfrmSetTool::BuildOtherPages()
         pin->setMaxLength(4);
     if (auto* ssid = control<QLineEdit>(QStringLiteral("txtWName")))
         ssid->setMaxLength(32);
+    // The DPL user codes are two hexadecimal digits, shown in capitals.
+    for (const DplRow row : {DplRow::Soh, DplRow::Stx, DplRow::Cr, DplRow::Cntby}) {
+        if (auto* code = control<QLineEdit>(DplRowDef(row).idText())) {
+            code->setMaxLength(2);
+            code->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), code));
+            connect(code, &QLineEdit::editingFinished, code, [code] { code->setText(code->text().toUpper()); });
+        }
+    }
     // The MAC edits stay locked unless their box is clicked to ticked (SetBtMacEditable, SetEthMacEditable).
     for (const PageRow* row : {&BtRowDef(BtRow::Mac), &EthRowDef(EthRow::Mac)}) {
         const QStringList names = row->controls();
@@ -193,6 +219,9 @@ void RunPageAction(TfrmSetTool& window, const QString& action)
                     e->setEnabled(off);
             }
         }
+    } else if (action == QLatin1String("LabelWidthReadOk")) {
+        if (ZumoVar != nullptr)
+            ZumoVar->LabelWidthReadOk = 1;
     } else if (action == QLatin1String("cmbWifiDhcpChange")) {
         // Editable unless the DHCP-on caption is shown.
         const auto* dhcp = window.control<QComboBox>(QStringLiteral("cmbWifiDhcp"));
@@ -211,6 +240,14 @@ PageState OtherPageStateOf(TfrmSetTool& window, const BasicPageState& basic)
     if (ZumoVar == nullptr)
         return PageState{};
     PageState state = OtherPageStateOf(basic, *ZumoVar);
+    // A user code whose feature the model lacks is locked.
+    for (const DplRow row : {DplRow::Soh, DplRow::Stx, DplRow::Cr, DplRow::Cntby}) {
+        if (QWidget* code = window.control(DplRowDef(row).idText()))
+            code->setEnabled(DplUserCodeApplies(state, row));
+        if (auto* label = window.control<QLabel>(QString::fromLatin1(DplRowDef(row).label.data(),
+                                                                      qsizetype(DplRowDef(row).label.size()))))
+            label->setText(state.CaptionOf(DplRowDef(row)));
+    }
     // The code-page row is shown for the models that read and write it.
     for (const char* name : {"edtlbl_Codepage", "cmbCodepage"}) {
         if (QWidget* w = window.control(QLatin1String(name)))

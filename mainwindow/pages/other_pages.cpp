@@ -2,6 +2,7 @@
 #include "mainwindow/pages/other_pages.h"
 
 #include "mainwindow/pages/code_page_row.h"
+#include "mainwindow/pages/dpl_page.h"
 #include "mainwindow/pages/eth_page.h"
 #include "mainwindow/pages/second_page.h"
 #include "mainwindow/pages/serial_bt_page.h"
@@ -42,6 +43,7 @@ const std::vector<OtherPageLayout>& OtherPageLayouts()
 {
     static const std::vector<OtherPageLayout> layouts = {
         layoutOf("tabComSet2", kSecondRows),
+        layoutOf("tabDPL", kDplRows),
         layoutOf("tabZPL", kZplRows),
         layoutOf("tabRS232", kCommRows),
         layoutOf("tabBT", kBtRows),
@@ -81,6 +83,7 @@ PageState OtherPageStateOf(const BasicPageState& basic, const TZumoVarLists& lis
     FillSecondLists(state, lists);
     for (const OtherPageLayout& page : OtherPageLayouts())
         LoadPageCaptions(state, page.rows, page.count);
+    FillDplLists(state, lists); // after the captions: the user codes' captions are composed
     return state;
 }
 
@@ -97,6 +100,7 @@ void AddOtherPageReaders(PageReaders& readers, const PageState& state, std::shar
     add(ReadPage::CodePage, &ReadCodePageRow);
     add(ReadPage::Zpl, &ReadZplPage);
     add(ReadPage::Second, &ReadSecondPage);
+    add(ReadPage::Dpl, &ReadDplPage);
 }
 
 std::optional<PageRefusal> OtherWritePlans::FirstRefusal() const
@@ -116,6 +120,8 @@ OtherWritePlans PlanOtherWrites(const PageState& state, const PageValues& values
         plans.second = PlanSecondWrite(state, values);
     if (runs(ReadPage::Zpl))
         plans.zpl = PlanZplWrite(state, values);
+    if (runs(ReadPage::Dpl))
+        plans.dpl = PlanDplWrite(state, values);
     if (runs(ReadPage::Comm))
         plans.comm = PlanCommWrite(state, values);
     if (runs(ReadPage::Bt))

@@ -8,6 +8,7 @@
 #include "sim_store.h"
 
 #include "mainwindow/pages/code_page_row.h"
+#include "mainwindow/pages/dpl_page.h"
 #include "mainwindow/pages/eth_page.h"
 #include "mainwindow/pages/other_pages.h"
 #include "mainwindow/pages/second_page.h"
@@ -77,7 +78,11 @@ QSet<QString> allPageFeatures()
             QLatin1String(FTNNo_Bluetooth_0_Pwd),  QLatin1String(FTNNo_Bluetooth_0_Mac),
             QLatin1String(FTNNo_BtSimplePairing_SupportStyle__01_IsY),
             QLatin1String(FTNNo_Bluetooth_0_Switch_1), QLatin1String(FTNNo_eth_Switch_1),
-            QLatin1String(FTNNo_wlan_Switch_1),    QLatin1String(FTNNo_wlan_key_require_1)};
+            QLatin1String(FTNNo_wlan_Switch_1),    QLatin1String(FTNNo_wlan_key_require_1),
+            QLatin1String(FTNNo_DplUserCodeSoh_GetAndSetStyle__01_RIsY_WIsY),
+            QLatin1String(FTNNo_DplUserCodeStx_GetAndSetStyle__01_RIsY_WIsY),
+            QLatin1String(FTNNo_DplUserCodeCr_GetAndSetStyle__01_RIsY_WIsY),
+            QLatin1String(FTNNo_DplUserCodeCntby_GetAndSetStyle__01_RIsY_WIsY)};
 }
 
 // The pages' state for a model as the window hands it over (factory mode shows the switch rows).
@@ -381,6 +386,30 @@ RoundTrip roundTripCases[] = {
      {setval("cut_no_rewind", "0")}},
     {"second page, qH5J: the learned label count", "qH5J", 2, &ReadSecondPage, &PlanSecondWrite,
      getvals({"learned_paper_cnt"}), {"txtDetectNumber=3"}, 11, {setval("learned_paper_cnt", "3")}},
+    // ---- DPL page ----
+    {"DPL, generation 1: numbered; the user codes shown and written back in hexadecimal", "qM5C", 1, &ReadDplPage,
+     &PlanDplWrite, keys({325, 461, 462, 463, 464}) + keys({316, 315}, 2),
+     {"txtDLabelWidth=", "cmbDControlCodes=Standard", "txtDplUserCodeSoh=01", "txtDplUserCodeStx=02",
+      "txtDplUserCodeCr=0D", "txtDplUserCodeCntby=5E", "txtDColumnOffse=-1", "txtDRowOffset=0"},
+     8,
+     {setkey(KeyDplControlCodes, 1, 0), setkey(KeyDplSohCode, 1, 0x01), setkey(KeyDplStxCode, 1, 0x02),
+      setkey(KeyDplCrCode, 1, 0x0D), setkey(KeyDplCntbyCode, 1, 0x5E), setkey(KeyColumnOffset, 2, -8),
+      setkey(KeyRowOffset, 2, 5)}},
+    {"DPL, generation 2: by text; the label width and offsets in dots", "qM5C", 2, &ReadDplPage, &PlanDplWrite,
+     getvals({"label_width", "control_codes", "soh_code", "stx_code", "cr_code", "cntby_code", "column_offset",
+              "row_offset"}),
+     {"txtDLabelWidth=100", "cmbDControlCodes=Standard", "txtDplUserCodeSoh=01", "txtDplUserCodeStx=02",
+      "txtDplUserCodeCr=0D", "txtDplUserCodeCntby=5E", "txtDColumnOffse=-2", "txtDRowOffset=3"},
+     8,
+     {setval("control_codes", "standard"), setval("soh_code", "01"), setval("stx_code", "02"),
+      setval("cr_code", "0d"), setval("cntby_code", "5e"), setval("label_width", "800"),
+      setval("column_offset", "-16"), setval("row_offset", "24")},
+     [](sim::ModelStore& s) {
+         s.setWord("column_offset", "-16");
+         s.setWord("row_offset", "24");
+     }},
+    {"DPL, key-only model: the page is neither read nor written", "MV580", 2, &ReadDplPage, &PlanDplWrite, {}, {},
+     0, {}},
     // ---- ZPL page ----
     {"ZPL, generation 1: the prefixes by number as typed; the print width is emptied and not written", "qM5C",
      1, &ReadZplPage, &PlanZplWrite, keys({317, 318, 319}, 32),
@@ -534,6 +563,14 @@ PageValues goodValues(const PageState& state)
 {
     PageValues v = valuesAfter(PageReadResult{});
     const auto put = [&v](const QString& control, const QString& text) { v.text.insert(control, text); };
+    put("txtDLabelWidth", "100");
+    put("cmbDControlCodes", state.List("DplControlCodesList").at(0).caption);
+    put("txtDplUserCodeSoh", "01");
+    put("txtDplUserCodeStx", "02");
+    put("txtDplUserCodeCr", "0D");
+    put("txtDplUserCodeCntby", "5E");
+    put("txtDColumnOffse", "1");
+    put("txtDRowOffset", "-1");
     put("txtZPrintWidth", "100");
     put("txtZControlPrefix", "~");
     put("txtZFormatPrefix", "^");
@@ -577,6 +614,7 @@ PageValues goodValues(const PageState& state)
 PageWritePlan planAll(const PageState& state, const PageValues& values)
 {
     PageWritePlan plan;
+    plan.Append(PlanDplWrite(state, values));
     plan.Append(PlanZplWrite(state, values));
     plan.Append(PlanCommWrite(state, values));
     plan.Append(PlanBtWrite(state, values));
@@ -669,6 +707,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "txtZFormatPrefix", PageRefusalCause::TooLong},
         RefusalCase{"a print width that is no number", "qM5C", 2, {{"txtZPrintWidth", "1o0"}}, "txtZPrintWidth",
                     PageRefusalCause::NotANumber},
+        RefusalCase{"a DPL user code that is not hexadecimal", "qM5C", 2, {{"txtDplUserCodeCr", "0G"}},
+                    "txtDplUserCodeCr", PageRefusalCause::NotANumber},
+        RefusalCase{"a numbered DPL user code of three digits", "qM5C", 1, {{"txtDplUserCodeSoh", "100"}},
+                    "txtDplUserCodeSoh", PageRefusalCause::NotANumber},
+        RefusalCase{"a DPL column offset that is no number", "qM5C", 1, {{"txtDColumnOffse", "x"}},
+                    "txtDColumnOffse", PageRefusalCause::NotANumber},
         RefusalCase{"a parity that is no item", "qM5C", 2, {{"cbbParity", "Mark"}}, "cbbParity",
                     PageRefusalCause::NotAnItem}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) {
@@ -737,6 +781,34 @@ TEST_F(EnglishTextsTest, AddressRowsAreWrittenOnlyWithDhcpOff)
                 EXPECT_EQ(step.key, c.accessPoint ? KeyWlanApIp : KeyWlanStaIp);
             }
         }
+    }
+    SetFtnCurrentModel(QString());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(OtherPagesSim, TheDplNoteListsEachFailedRowOnALineOfItsOwn)
+{
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug mode" : "normal mode");
+        sim::PrinterSimulator& printer = connect("qM5C", 2);
+        printer.setWord("control_codes", "bogus");
+        printer.setWord("row_offset", "");
+        PageState state = pageStateFor(QStringLiteral("qM5C"), 2, allPageFeatures());
+        state.debugMode = debug;
+        PortParamReader reader(1);
+        const PageReadResult read = ReadDplPage(state, reader, nullptr);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.note, QStringLiteral("\r\n[控制符号]读取失败！\r\n[行偏移量]读取失败！"));
+        // Outside debug mode each failed row is listed; in debug mode it shows an empty value instead.
+        EXPECT_EQ(read.failedLines.isEmpty(), debug);
+        EXPECT_EQ(read.shown.contains(QStringLiteral("txtDRowOffset")), debug);
+        EXPECT_FALSE(read.read.contains(QStringLiteral("txtDRowOffset")));
+        ClosePortQuiet();
+        printer.stop();
     }
     SetFtnCurrentModel(QString());
 }

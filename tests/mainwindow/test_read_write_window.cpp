@@ -87,11 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                        "setkey 202 = 0400", "setkey 203 = 0a", "setval heat_adj 1", "setkey 206 = 01",
                        "setkey 434 = 01",
                        // The pages after the basic one: cutter retreat, paper width and heat time of the second
-                       // page; the ZPL prefixes as typed; the serial baud rate; the
+                       // page; the ZPL prefixes as typed; the DPL control codes and offsets (the dots read go
+                       // back while the edits still show them); the serial baud rate; the
                        // Ethernet DHCP and, with DHCP
                        // off, the addresses in the printer's byte order; the WLAN mode read (access point,
                        // DHCP on: no DHCP or address row) with the access point's name and key.
-                       "setkey 259 = 00", "setkey 204 = 4003", "setkey 240 = 64", "setkey 317 = 7e00000000000000000000000000000000000000000000000000000000000000", "setkey 318 = 5e00000000000000000000000000000000000000000000000000000000000000", "setkey 319 = 2c00000000000000000000000000000000000000000000000000000000000000",
+                       "setkey 259 = 00", "setkey 204 = 4003", "setkey 240 = 64", "setkey 317 = 7e00000000000000000000000000000000000000000000000000000000000000", "setkey 318 = 5e00000000000000000000000000000000000000000000000000000000000000", "setkey 319 = 2c00000000000000000000000000000000000000000000000000000000000000", "setkey 325 = 00",
+                       "setkey 316 = f8ff", "setkey 315 = 0500",
                        "setkey 108 = 80250000", "setkey 100 = 00", "setkey 101 = 2100a8c0",
                        "setkey 102 = 00ffffff", "setkey 103 = 0100a8c0", "setkey 120 = 01",
                        "setkey 122 = 53494d2d41500000000000000000000000000000000000000000000000000000",
@@ -110,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                        // The ZPL print width in dots and the prefixes; station mode with DHCP off: mode, DHCP,
                        // the three addresses, name and key.
                        "setval print_width 832", "setval control_prefix ~", "setval format_prefix ^",
-                       "setval delimiter_char ,", "setval com_baud 19200", "setval eth_dhcp off", "setval eth_ip 192.168.0.33",
+                       "setval delimiter_char ,", "setval control_codes standard", "setval label_width 800",
+                       "setval column_offset 0", "setval row_offset 0", "setval com_baud 19200", "setval eth_dhcp off", "setval eth_ip 192.168.0.33",
                        "setval eth_mask 255.255.255.0", "setval eth_gateway 192.168.0.1", "setval wlan_mod sta",
                        "setval wlan_dhcp off", "setval wlan_ip 192.168.1.50", "setval wlan_mask 255.255.255.0",
                        "setval wlan_gateway 192.168.1.1", "setval wlan_ssid SIMNET", "setval wlan_key 12345678",

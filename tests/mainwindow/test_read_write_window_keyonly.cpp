@@ -255,9 +255,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "getkey 208 zone 0", "getkey 434 zone 0", "getkey 209 zone 0", "getkey 241 zone 0",
                      "getkey 312 zone 0", "getkey 202 zone 0", "getkey 203 zone 0", "getkey 206 zone 0",
                      "getval heat_adj",
-                     // The second page, serial, Ethernet, the access point's WLAN parameters (the mode read is
-                     // AP), ZPL.
-                     "getkey 259 zone 0", "getkey 204 zone 0", "getkey 240 zone 0", "getkey 108 zone 0", "getkey 111 zone 0", "getkey 109 zone 0", "getkey 112 zone 0",
+                     // The second page, DPL, serial, Ethernet, the access point's WLAN parameters (the mode read
+                     // is AP), ZPL.
+                     "getkey 259 zone 0", "getkey 204 zone 0", "getkey 240 zone 0", "getkey 325 zone 0",
+                     "getkey 316 zone 0", "getkey 315 zone 0", "getkey 108 zone 0", "getkey 111 zone 0", "getkey 109 zone 0", "getkey 112 zone 0",
                      "getkey 110 zone 0", "getkey 100 zone 0", "getkey 101 zone 0", "getkey 102 zone 0",
                      "getkey 103 zone 0", "getkey 113 zone 0", "getkey 120 zone 0", "getkey 122 zone 0",
                      "getkey 123 zone 0", "getkey 130 zone 0", "getkey 128 zone 0", "getkey 155 zone 0",
@@ -273,13 +274,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "setkey 202 zone 0 = 0300", "setkey 203 zone 0 = 0c", "setval heat_adj 1",
                      "setkey 206 zone 0 = 01", "setkey 434 zone 0 = 01", "setkey 259 zone 0 = 00",
                      "setkey 204 zone 0 = 4003", "setkey 240 zone 0 = 64", "setkey 317 zone 0 = 7e00000000000000000000000000000000000000000000000000000000000000",
-                     "setkey 318 zone 0 = 5e00000000000000000000000000000000000000000000000000000000000000", "setkey 319 zone 0 = 2c00000000000000000000000000000000000000000000000000000000000000", "setkey 108 zone 0 = 80250000",
+                     "setkey 318 zone 0 = 5e00000000000000000000000000000000000000000000000000000000000000", "setkey 319 zone 0 = 2c00000000000000000000000000000000000000000000000000000000000000", "setkey 325 zone 0 = 00",
+                     "setkey 316 zone 0 = f8ff", "setkey 315 zone 0 = 0500", "setkey 108 zone 0 = 80250000",
                      "setkey 100 zone 0 = 00", "setkey 101 zone 0 = 2100a8c0", "setkey 102 zone 0 = 00ffffff",
                      "setkey 103 zone 0 = 0100a8c0", "setkey 120 zone 0 = 01",
                      "setkey 122 zone 0 = 53494d2d41500000000000000000000000000000000000000000000000000000",
                      "setkey 123 zone 0 = 3132333435363738000000000000000000000000000000000000000000000000",
                      "do save_param_zone", "do reset_printer"},
-                    26}),
+                    29}),
     [](const ::testing::TestParamInfo<FactoryCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReadWriteWindowKeyOnly, ADyyPrinterSkipsTheBasicPageForReadAndWrite)
