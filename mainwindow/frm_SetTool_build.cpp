@@ -410,6 +410,7 @@ QWidget* TfrmSetTool::BuildConfigPage()
     v->addLayout(buttons);
     BuildBasicPage();
     BuildOtherPages();
+    ConnectParamFileButtons();
     return p;
 }
 
