@@ -260,6 +260,10 @@ public:
     bool SaveDefaultSettings(const QString& section, QString* error = nullptr);
     // The default set of `section` into the controls; false when there is none or it was refused.
     bool LoadDefaultSettings(const QString& section);
+    // The DPL page's user-code rows, shown exactly while the custom control codes are chosen
+    // (frm_SetTool_rows.cpp); ConnectDplRows makes them follow the choice (run once at construction).
+    void LayoutDplRows();
+    void ConnectDplRows();
     // ModelInHideList: -1 when the model is one of the edition's second printer list, else 0.
     int ModelInHideList = 0;
     // What the page adaptation depends on, taken now.

@@ -411,6 +411,7 @@ QWidget* TfrmSetTool::BuildConfigPage()
     BuildBasicPage();
     BuildOtherPages();
     ConnectParamFileButtons();
+    ConnectDplRows();
     return p;
 }
 

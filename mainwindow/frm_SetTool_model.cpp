@@ -114,6 +114,7 @@ void runAction(TfrmSetTool& w, const PageAdaptation& a, AdaptAction action)
     case AdaptAction::FillSerialLists:
         w.FillSettingLists();
         FillPageListsForFiles(w); // the lists of the pages after the basic one
+        w.LayoutDplRows();
         break;
     case AdaptAction::FillPrintSpeeds: w.FillPrintSpeedList(); break;
     case AdaptAction::FillFontStorages: w.FillFontStorageCombo(); break;

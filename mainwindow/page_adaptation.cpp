@@ -495,3 +495,11 @@ QString DescribeAdaptation(const PageAdaptationPlan& plan)
              plan.fontStorages.join(u'+'), plan.modelInHideList ? QStringLiteral("yes") : QStringLiteral("no"), other,
              actions.join(u','));
 }
+
+bool DplUserCodeRowsShown(const RowContext& ctx, const std::optional<QString>& value, const QString& customValue)
+{
+    if (!value)
+        return false;
+    const QString v = ctx.ModelIn(DplCustomAt4Models) && *value == QLatin1String("4") ? customValue : *value;
+    return v == customValue;
+}

@@ -180,3 +180,14 @@ PageAdaptationPlan PlanPageAdaptation(const AdaptationInputs& in);
 // The plan as reviewable text: tabs shown, controls hidden and disabled, second-page rows with their tops,
 // captions, the other-settings rows, the actions. One line, the same for the same plan.
 QString DescribeAdaptation(const PageAdaptationPlan& plan);
+
+// ---- The rows of the DPL page ----
+
+// Models whose control-codes value "4" stands for the custom codes.
+inline constexpr char DplCustomAt4Models[] =
+    ",qM5C,qR5C,qR5A,qR5N,qW5C,Z-6500,DYY-11VK,D60,DX530C,DX510C,DX520C,DX530A,qR355,Y520,U540K,RD53V,Ostel,"
+    "Sembra,Dorva,Quillo,TORMEL,qR5L,VYN CY59 LCD USE,VYN CY59 USE,OMBREL RD3572,MDR-931,,KV700,KV740,KV900,KV940,"
+    "BD5111M,qW5N,qM5N,qR5K,FD41,Corvane,Telis,Corvane Pro,Telis Pro,DYY-11VKC,";
+// The four user-code rows are shown exactly when the selected control-codes entry is the custom one:
+// `value` is the selected caption's value in the control-codes list (nothing when none is selected).
+bool DplUserCodeRowsShown(const RowContext& ctx, const std::optional<QString>& value, const QString& customValue);
