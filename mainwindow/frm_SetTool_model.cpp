@@ -329,6 +329,13 @@ void TfrmSetTool::adaptPages()
         for (; action < plan.actions.size() && plan.actions[action].step == step; ++action)
             runAction(*this, a, plan.actions[action].action);
     }
+    // The resolution row of the other-settings page: shown, never written.
+    for (const char* name : {"edtLbl_Dpi", "cmbDpi"}) {
+        if (QWidget* w = control(QLatin1String(name)))
+            w->setVisible(plan.otherRows.dpiRowVisible);
+    }
+    if (QWidget* dpi = control(QStringLiteral("cmbDpi")))
+        dpi->setEnabled(false);
 }
 
 // The file types of the files page; the code-page list comes with the other-settings page.
