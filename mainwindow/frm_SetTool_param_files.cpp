@@ -16,6 +16,7 @@
 #include "mainwindow/param_files.h"
 #include "platform/atomic_file.h"
 #include "platform/folders.h"
+#include "printer/PrinterCMD.h"
 #include "printer/mdlZumoVar.h"
 
 #include <QAbstractButton>
@@ -98,7 +99,11 @@ bool numberInRange(const QString& control, const QString& text)
 
 LoadRules windowLoadRules()
 {
-    return LoadRules{.chars = typedCharacterAccepted, .range = numberInRange};
+    // A text the printer code page cannot hold could never be sent: it is refused when loaded, as it would
+    // be when written.
+    return LoadRules{.chars = typedCharacterAccepted,
+                     .range = numberInRange,
+                     .text = [](const QString& text) { return CheckQuotedValue(text) == TextCmdFault::None; }};
 }
 
 QString defaultSettingsPath()

@@ -192,6 +192,8 @@ LoadRefusal checkText(const QString& control, const QString& text, const ShownCo
         if (isBlockedCharacter(c) || (rules.chars && !rules.chars(control, c)))
             return LoadRefusal::BadCharacter;
     }
+    if (rules.text && !text.isEmpty() && !rules.text(text))
+        return LoadRefusal::BadCharacter;
     if (text.size() > shown.maxLength)
         return LoadRefusal::TooLong;
     if (rules.range && !text.isEmpty() && !rules.range(control, text))

@@ -182,9 +182,13 @@ using EditCharCheck = std::function<bool(const QString& control, QChar c)>;
 // The check an edit's range puts on a number: true when in range (or no range, or not a number).
 using EditRangeCheck = std::function<bool(const QString& control, const QString& text)>;
 
+// The check of a whole text as the printer would get it (the printer code page): true when it can be sent.
+using EditTextCheck = std::function<bool(const QString& text)>;
+
 struct LoadRules {
     EditCharCheck chars;  // empty: every printable character but '"'
     EditRangeCheck range; // empty: no range
+    EditTextCheck text;   // empty: no check of the whole text
 };
 
 // Reads a parameter file as a whole: every key must be present (but "cmbCutterRetreat", empty or absent

@@ -271,7 +271,8 @@ TEST_P(ParamFileRefusals, LoadNothingAndNameTheLine)
         },
         .range = [](const QString& control, const QString& text) {
             return control != QLatin1String("txtDensity") || text.toInt() <= 30;
-        }};
+        },
+        .text = {}};
     const ParamLoad load = ReadParamFile(GetParam().damage(good), QStringLiteral("qH5N"), shown, rules);
     EXPECT_EQ(load.refusal, GetParam().refusal);
     EXPECT_TRUE(load.values.empty());

@@ -117,6 +117,25 @@ TEST_F(ParamFilesWindow, ARefusedFileChangesNothingAndNamesTheLine)
         << boxes.boxes()[0].text.toStdString();
 }
 
+TEST_F(ParamFilesWindow, ATextThePrinterCodePageCannotHoldIsRefusedAsATypedOneWouldBe)
+{
+    connectTo("qM5C", 2);
+    readAll();
+    const QString path = root + QStringLiteral("/name.prt");
+    saveTo(path);
+    QByteArray text = readFile(path);
+    const qsizetype at = text.indexOf("_BTName=");
+    ASSERT_GE(at, 0);
+    text.replace(at, text.indexOf('\r', at) - at, QStringLiteral("_BTName=Printer \U0001F600").toUtf8());
+    writeFile(path, text);
+    const QStringList before = fileControls();
+    boxes.clear();
+    loadFrom(path);
+    EXPECT_EQ(fileControls(), before);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("_BTName"))) << boxes.boxes()[0].text.toStdString();
+}
+
 TEST_F(ParamFilesWindow, AFileOfAnotherModelChangesNothing)
 {
     connectTo("qM5C", 2);
