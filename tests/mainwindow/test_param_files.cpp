@@ -393,7 +393,7 @@ TEST_F(ParamFiles, AModelWithoutADefaultSetLoadsNothing)
     EXPECT_TRUE(ReadDefaultSettings(text, QStringLiteral("qH5N"), distinctControls()).nothingToLoad);
     // A damaged file is never rewritten.
     QString error;
-    EXPECT_FALSE(DefaultSettingsText(QByteArray("[a]\r\nx\0y\r\n", 12), QStringLiteral("qR5A"), distinctControls(),
+    EXPECT_FALSE(DefaultSettingsText(QByteArray("[a]\r\nx\0y\r\n", 10), QStringLiteral("qR5A"), distinctControls(),
                                      &error)
                      .has_value());
     EXPECT_FALSE(error.isEmpty());
