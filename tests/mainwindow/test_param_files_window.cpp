@@ -5,6 +5,7 @@
 #include "mainwindow/frm_SetTool_param_files.h"
 #include "platform/secret_protection.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRadioButton>
 
@@ -134,6 +135,29 @@ TEST_F(ParamFilesWindow, ATextThePrinterCodePageCannotHoldIsRefusedAsATypedOneWo
     EXPECT_EQ(fileControls(), before);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("_BTName"))) << boxes.boxes()[0].text.toStdString();
+}
+
+TEST_F(ParamFilesWindow, APasswordOfAnotherUserLoadsEmptyAndTheUserIsTold)
+{
+    connectTo("qM5C", 2);
+    readAll();
+    type("txtWPWD", QStringLiteral("wifi-secret"));
+    type("txtWName", QStringLiteral("Office"));
+    const QString path = root + QStringLiteral("/carried.prt");
+    saveTo(path);
+    // The file reaches another user: another user-data root, another key.
+    const QString other = root + QStringLiteral("/other-user");
+    ASSERT_TRUE(QDir().mkpath(other));
+    qputenv("LOCALAPPDATA", QFile::encodeName(other));
+    type("txtWName", QStringLiteral("Changed"));
+    boxes.clear();
+    loadFrom(path);
+    qputenv("LOCALAPPDATA", QFile::encodeName(data));
+    EXPECT_EQ(ctl<QLineEdit>("txtWName")->text(), QStringLiteral("Office"));
+    EXPECT_TRUE(ctl<QLineEdit>("txtWPWD")->text().isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("_WPWD"))) << boxes.boxes()[0].text.toStdString();
+    EXPECT_FALSE(boxes.boxes()[0].text.contains(QStringLiteral("wifi-secret")));
 }
 
 TEST_F(ParamFilesWindow, AFileOfAnotherModelChangesNothing)
