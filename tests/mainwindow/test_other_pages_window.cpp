@@ -5,6 +5,7 @@
 #include "sim_store.h"
 
 #include "mainwindow/pages/eth_page.h"
+#include "mainwindow/pages/other_pages.h"
 #include "mainwindow/pages/page_common.h"
 #include "core/mdlConstLangVar.h"
 #include "core/text_provider.h"
@@ -124,5 +125,68 @@ TEST_F(OtherPagesWindow, ARowWhoseReplyIsNoItemIsListedAndNotWrittenBack)
         EXPECT_FALSE(w.startsWith(QStringLiteral("setval wlan_mod"))) << w.toStdString();
     }
 }
+
+// One page each: a value that cannot be sent stops the whole write before the port opens, and the message
+// names the row by its caption and says why.
+struct PageRefusalCase {
+    const char* name;
+    const char* model;
+    int generation;
+    const char* edit;
+    QString text;
+    const char* messageKey;
+};
+void PrintTo(const PageRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OtherPagesWindowRefusal : public OtherPagesWindow, public ::testing::WithParamInterface<PageRefusalCase>
+{
+};
+
+TEST_P(OtherPagesWindowRefusal, TheWriteStopsBeforeThePortOpensAndNamesTheRowAndTheCause)
+{
+    const PageRefusalCase& c = GetParam();
+    connectTo(c.model, c.generation);
+    readAll();
+    ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().value(0).text.toStdString();
+    const PageRow* row = OtherPageRowOf(QLatin1String(c.edit));
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(ctl<QLineEdit>(c.edit)->text().isEmpty()) << "the row was read";
+    type(c.edit, c.text);
+    EXPECT_TRUE(sim->waitIdle(3000));
+    sim->clearLog();
+    const int connections = sim->connectionsAccepted();
+
+    window->btnSetClick();
+    const auto info = boxesOf(core::BoxKind::Info);
+    ASSERT_EQ(info.size(), 1);
+    const QString caption = core::langText(QString::fromLatin1(row->captionKey.data(), qsizetype(row->captionKey.size())));
+    EXPECT_EQ(info[0].text, FormatLanguageText(core::langText(QLatin1String(c.messageKey)), {caption}));
+    EXPECT_TRUE(boxesOf(core::BoxKind::Error).isEmpty());
+    EXPECT_TRUE(sim->waitIdle(3000));
+    EXPECT_TRUE(sim->commands().isEmpty());
+    EXPECT_EQ(sim->connectionsAccepted(), connections); // the port was not even opened
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, OtherPagesWindowRefusal,
+    ::testing::Values(
+        PageRefusalCase{"SecondPageHeatTimeAboveAByte", "qM5C", 1, "txt2HeatTime", QStringLiteral("999"),
+                        "Lang_Word_ValueOutOfRangeOf"},
+        PageRefusalCase{"ZplControlPrefixWithAQuote", "qM5C", 2, "txtZControlPrefix", QStringLiteral("\""),
+                        "Lang_Word_ValueNotSendable"},
+        PageRefusalCase{"DplColumnOffsetThatIsNoNumber", "qM5C", 2, "txtDColumnOffse", QStringLiteral("x"),
+                        "Lang_Word_ValueNotNumber"},
+        PageRefusalCase{"NumberedBluetoothNameWithATab", "MV580", 2, "txtBTName", QStringLiteral("P\tR"),
+                        "Lang_Word_ValueNotSendable"},
+        PageRefusalCase{"Ipv6PrefixLengthAbove128", "qR5N", 2, "txtV6SubnetLen", QStringLiteral("129"),
+                        "Lang_Word_ValueOutOfRangeOf"},
+        PageRefusalCase{"Ipv6GatewayThatIsNoAddress", "qR5N", 2, "txtV6Gateway", QStringLiteral("fe80::1::2"),
+                        "Lang_Word_ValueBadIpv6"},
+        PageRefusalCase{"NumberedWlanKeyWithATab", "qR5Y", 1, "txtWPWD", QStringLiteral("secret\t12"),
+                        "Lang_Word_ValueNotSendable"}),
+    [](const ::testing::TestParamInfo<PageRefusalCase>& info) { return std::string(info.param.name); });
 
 } // namespace
