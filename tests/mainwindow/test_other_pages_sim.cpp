@@ -343,10 +343,10 @@ RoundTrip roundTripCases[] = {
      {setval("wlan_switch", "on"), setval("wlan_mod", "sta"), setval("wlan_dhcp", "off"),
       setval("wlan_ip", "192.168.1.50"), setval("wlan_mask", "255.255.255.0"), setval("wlan_gateway", "192.168.1.1"),
       setval("wlan_ssid", "SIMNET"), setval("wlan_key", "12345678")}},
-    {"WLAN, key-only model: the station's parameters, addresses by text; DHCP on writes no address", "MV580", 2,
+    {"WLAN, key-only model: the station's parameters, addresses and MAC by text; DHCP on writes no address", "MV580", 2,
      &ReadWlanPage, &PlanWlanWrite,
-     keys({132, 120}) + keys({124, 125}, 32) + keys({130}) + getvals({"wlan_ip", "wlan_mask", "wlan_gateway"}) +
-         keys({147}, 6) + keys({121}),
+     keys({132, 120}) + keys({124, 125}, 32) + keys({130}) +
+         getvals({"wlan_ip", "wlan_mask", "wlan_gateway", "wlan_mac"}) + keys({121}),
      sorted(QStringList{"cmbWSwitch=On", "cmbWifiAP_PwdNeeded=Yes", "cmbWifiDhcp=ON", "cmbWifiMode=Station (STA)",
                         "txtWName=SIM-STA", "txtWPWD=87654321"} +
             parts("txtWIP", {"192", "168", "1", "50"}) + parts("txtWGate", {"192", "168", "1", "1"}) +
