@@ -331,6 +331,24 @@ RoundTrip roundTripCases[] = {
      10,
      {setkey(KeyWlanSwitch, 1, 0), setkey(KeyWlanMode, 1, 1), setkeyText(KeyWlanApSsid, "SIM-AP"),
       setkey(KeyWlanKeyRequire, 1, 1), setkeyText(KeyWlanApKey, "12345678")}},
+    {"WLAN, generation 1 in station mode with DHCP off: the station's parameters, addresses last octet first",
+     "qM5C", 1, &ReadWlanPage, &PlanWlanWrite,
+     keys({132, 120}) + keys({124, 125}, 32) + keys({130}) + keys({129, 134, 133}, 4) + keys({147}, 6) +
+         keys({121}),
+     sorted(QStringList{"cmbWSwitch=Off", "cmbWifiAP_PwdNeeded=Yes", "cmbWifiDhcp=OFF", "cmbWifiMode=Station (STA)",
+                        "txtWName=SIM-STA", "txtWPWD=87654321"} +
+            parts("txtWIP", {"192", "168", "1", "50"}) + parts("txtWGate", {"192", "168", "1", "1"}) +
+            kWlanAddresses),
+     10,
+     {setkey(KeyWlanSwitch, 1, 0), setkey(KeyWlanMode, 1, 2), setkey(KeyWlanDhcp, 1, 0),
+      setkeyBytes(KeyWlanStaIp, QByteArray("\x32\x01\xA8\xC0", 4)),
+      setkeyBytes(KeyWlanStaMask, QByteArray("\x00\xFF\xFF\xFF", 4)),
+      setkeyBytes(KeyWlanStaGateway, QByteArray("\x01\x01\xA8\xC0", 4)), setkeyText(KeyWlanStaSsid, "SIM-STA"),
+      setkeyText(KeyWlanStaKey, "87654321")},
+     [](sim::ModelStore& s) {
+         s.setKey(KeyWlanMode, {.kind = sim::ValueKind::Number, .bytes = QByteArray(1, '\x02')});
+         s.setKey(KeyWlanDhcp, {.kind = sim::ValueKind::Number, .bytes = QByteArray(1, '\x00')});
+     }},
     {"WLAN, generation 2: station with DHCP off writes DHCP and the addresses", "qM5C", 2, &ReadWlanPage,
      &PlanWlanWrite,
      getvals({"wlan_switch", "wlan_mod", "wlan_ssid", "wlan_key", "wlan_dhcp", "wlan_ip", "wlan_mask",
