@@ -189,4 +189,51 @@ INSTANTIATE_TEST_SUITE_P(
                         "Lang_Word_ValueNotSendable"}),
     [](const ::testing::TestParamInfo<PageRefusalCase>& info) { return std::string(info.param.name); });
 
+// A read of every page from a fresh simulator fails no row, and the WLAN page shows what the printer holds
+// for the working mode it reports.
+struct FreshReadCase {
+    const char* name;
+    const char* model;
+    int generation;
+    const char* mode;  // the mode caption shown
+    const char* ssid;  // the network name of that mode
+};
+void PrintTo(const FreshReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OtherPagesWindowFreshRead : public OtherPagesWindow, public ::testing::WithParamInterface<FreshReadCase>
+{
+};
+
+TEST_P(OtherPagesWindowFreshRead, EveryPageIsReadWithoutAFailedRow)
+{
+    const FreshReadCase& c = GetParam();
+    connectTo(c.model, c.generation);
+    readAll();
+    for (const auto& box : boxes.boxes())
+        ADD_FAILURE() << "box: " << box.text.toStdString();
+    EXPECT_EQ(ctl<QComboBox>("cmbWifiMode")->currentText(), QLatin1String(c.mode));
+    EXPECT_EQ(ctl<QLineEdit>("txtWName")->text(), QLatin1String(c.ssid));
+    EXPECT_FALSE(ctl<QLineEdit>("txtWPWD")->text().isEmpty());
+    QStringList mac;
+    for (int i = 1; i <= 6; ++i)
+        mac << ctl<QLineEdit>(QStringLiteral("txtWMAC%1").arg(i).toLatin1().constData())->text();
+    EXPECT_EQ(mac.join(u':'), QStringLiteral("00:11:22:33:44:77"));
+    QStringList address;
+    for (int i = 1; i <= 4; ++i)
+        address << ctl<QLineEdit>(QStringLiteral("txtIP%1").arg(i).toLatin1().constData())->text();
+    EXPECT_EQ(address.join(u'.'), QStringLiteral("192.168.0.33"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, OtherPagesWindowFreshRead,
+    ::testing::Values(
+        // The model of the README's quick start: key-only, numbered, in access-point mode.
+        FreshReadCase{"QuickStartModelQR5YGeneration1", "qR5Y", 1, "Access point (AP)", "SIM-AP"},
+        FreshReadCase{"KeyOnlyMV580Generation2", "MV580", 2, "Station (STA)", "SIM-STA"},
+        FreshReadCase{"TextCommandsQM5CGeneration2", "qM5C", 2, "Station (STA)", "SIMNET"}),
+    [](const ::testing::TestParamInfo<FreshReadCase>& info) { return std::string(info.param.name); });
+
 } // namespace
