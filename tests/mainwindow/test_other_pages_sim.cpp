@@ -372,6 +372,21 @@ RoundTrip roundTripCases[] = {
      10,
      {setkey(KeyWlanSwitch, 1, 1), setkey(KeyWlanMode, 1, 2), setkey(KeyWlanDhcp, 1, 1),
       setkeyText(KeyWlanStaSsid, "SIM-STA"), setkeyText(KeyWlanStaKey, "87654321")}},
+    {"WLAN, key-only model with DHCP off: addresses read by text go back by number in address order", "MV580", 2,
+     &ReadWlanPage, &PlanWlanWrite,
+     keys({132, 120}) + keys({124, 125}, 32) + keys({130}) +
+         getvals({"wlan_ip", "wlan_mask", "wlan_gateway", "wlan_mac"}) + keys({121}),
+     sorted(QStringList{"cmbWSwitch=On", "cmbWifiAP_PwdNeeded=Yes", "cmbWifiDhcp=OFF", "cmbWifiMode=Station (STA)",
+                        "txtWName=SIM-STA", "txtWPWD=87654321"} +
+            parts("txtWIP", {"192", "168", "1", "50"}) + parts("txtWGate", {"192", "168", "1", "1"}) +
+            kWlanAddresses),
+     10,
+     {setkey(KeyWlanSwitch, 1, 1), setkey(KeyWlanMode, 1, 2), setkey(KeyWlanDhcp, 1, 0),
+      setkeyBytes(KeyWlanStaIp, QByteArray("\xC0\xA8\x01\x32", 4)),
+      setkeyBytes(KeyWlanStaMask, QByteArray("\xFF\xFF\xFF\x00", 4)),
+      setkeyBytes(KeyWlanStaGateway, QByteArray("\xC0\xA8\x01\x01", 4)), setkeyText(KeyWlanStaSsid, "SIM-STA"),
+      setkeyText(KeyWlanStaKey, "87654321")},
+     [](sim::ModelStore& s) { s.setKey(KeyWlanDhcp, {.kind = sim::ValueKind::Number, .bytes = QByteArray(1, '\x00')}); }},
     {"WLAN, generation 2 in access-point mode with DHCP off: DHCP and addresses by text", "qM5C", 2,
      &ReadWlanPage, &PlanWlanWrite,
      getvals({"wlan_switch", "wlan_mod", "wlan_ssid", "wlan_key", "wlan_dhcp", "wlan_ip", "wlan_mask",
