@@ -236,4 +236,60 @@ INSTANTIATE_TEST_SUITE_P(
         FreshReadCase{"TextCommandsQM5CGeneration2", "qM5C", 2, "Station (STA)", "SIMNET"}),
     [](const ::testing::TestParamInfo<FreshReadCase>& info) { return std::string(info.param.name); });
 
+// The MAC addresses: the Bluetooth one is unlocked by its box but never written; the Ethernet one only when
+// its box is shown (factory mode) and ticked, which also unlocks its edits.
+QStringList macWrites(const QStringList& writes)
+{
+    QStringList out;
+    for (const QString& w : writes) {
+        if (w.startsWith(QStringLiteral("setval bt_mac")) || w.startsWith(QStringLiteral("setval eth_mac")))
+            out << w;
+    }
+    return out;
+}
+
+TEST_F(OtherPagesWindow, TheBluetoothMacIsUnlockedByItsBoxButNeverWritten)
+{
+    connectTo("qM5C", 2);
+    readAll();
+    ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().value(0).text.toStdString();
+    auto* flag = ctl<QCheckBox>("chkRwFlag_BtMacAddr");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_FALSE(ctl("txtBT_MAC1")->isEnabled());
+    flag->setChecked(false);
+    flag->click(); // ticked: the edits unlock
+    EXPECT_TRUE(ctl("txtBT_MAC1")->isEnabled());
+    EXPECT_FALSE(ctl<QLineEdit>("txtBT_MAC1")->isReadOnly());
+    type("txtBT_MAC6", QStringLiteral("5A"));
+    EXPECT_FALSE(ctl("txtIP_MAC1")->isEnabled()); // the Ethernet MAC stays locked outside factory mode
+    sim->clearLog();
+    window->btnSetClick();
+    EXPECT_TRUE(macWrites(settingCommands()).isEmpty()) << macWrites(settingCommands()).join(u'|').toStdString();
+    flag->click(); // unticked: locked again
+    EXPECT_FALSE(ctl("txtBT_MAC1")->isEnabled());
+}
+
+TEST_F(OtherPagesWindow, TheEthernetMacIsWrittenOnlyWhenItsFactoryBoxIsTicked)
+{
+    connectTo("qM5C", 2, {QStringLiteral("-Factory")});
+    readAll();
+    ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().value(0).text.toStdString();
+    auto* flag = ctl<QCheckBox>("chkRwFlag_EthMacAddr");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_FALSE(flag->isHidden());
+    EXPECT_FALSE(flag->isChecked());
+    EXPECT_FALSE(ctl("txtIP_MAC1")->isEnabled());
+    sim->clearLog();
+    window->btnSetClick();
+    EXPECT_TRUE(macWrites(settingCommands()).isEmpty());
+    boxes.clear();
+
+    flag->click();
+    EXPECT_TRUE(ctl("txtIP_MAC1")->isEnabled());
+    type("txtIP_MAC6", QStringLiteral("5A"));
+    sim->clearLog();
+    window->btnSetClick();
+    EXPECT_EQ(macWrites(settingCommands()), QStringList{QStringLiteral("setval eth_mac 00:11:22:33:44:5a")});
+}
+
 } // namespace
