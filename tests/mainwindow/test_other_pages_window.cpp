@@ -6,6 +6,8 @@
 
 #include "mainwindow/pages/eth_page.h"
 #include "mainwindow/pages/other_pages.h"
+#include "mainwindow/pages/wlan_page.h"
+#include "mainwindow/frm_SetTool_other_pages.h"
 #include "mainwindow/pages/page_common.h"
 #include "core/mdlConstLangVar.h"
 #include "core/text_provider.h"
@@ -290,6 +292,27 @@ TEST_F(OtherPagesWindow, TheEthernetMacIsWrittenOnlyWhenItsFactoryBoxIsTicked)
     sim->clearLog();
     window->btnSetClick();
     EXPECT_EQ(macWrites(settingCommands()), QStringList{QStringLiteral("setval eth_mac 00:11:22:33:44:5a")});
+}
+
+TEST_F(OtherPagesWindow, ACaptionTheComboDoesNotOfferIsNeitherShownNorWrittenBack)
+{
+    connectTo("qM5C", 2);
+    readAll();
+    auto* mode = ctl<QComboBox>("cmbWifiMode");
+    ASSERT_NE(mode, nullptr);
+    ASSERT_GT(mode->count(), 1);
+    ASSERT_TRUE(window->OtherValid.contains(QStringLiteral("cmbWifiMode")));
+    mode->setCurrentIndex(1);
+    OtherReadResults results;
+    PageReadResult wlan;
+    wlan.Show(kWlanRows[1], QStringLiteral("No such mode"));
+    wlan.Show(kWlanRows[2], QStringLiteral("Office"));
+    results.of(ReadPage::Wlan) = wlan;
+    ShowOtherValues(*window, results);
+    EXPECT_EQ(mode->currentIndex(), 1);
+    EXPECT_FALSE(window->OtherValid.contains(QStringLiteral("cmbWifiMode")));
+    EXPECT_TRUE(window->OtherValid.contains(QStringLiteral("txtWName")));
+    EXPECT_EQ(ctl<QLineEdit>("txtWName")->text(), QStringLiteral("Office"));
 }
 
 } // namespace
