@@ -850,3 +850,42 @@ TEST_F(OtherPagesSim, TheDplNoteListsEachFailedRowOnALineOfItsOwn)
 }
 
 } // namespace
+
+namespace
+{
+
+// ---- Names exchanged URL-encoded in UTF-8 ----
+
+TEST_F(OtherPagesSim, AUrlEncodedNameIsShownDecodedAndGoesBackEncoded)
+{
+    sim::PrinterSimulator& printer = connect("qM5C", 2);
+    // The printer may write its hexadecimal digits in capitals; the program writes them in small letters.
+    printer.setWord("wlan_ssid", "My+Caf%C3%A9");
+    printer.setWord("bt_name", "Caf%C3%A9");
+    QSet<QString> features = allPageFeatures();
+    features << QLatin1String(FTNNo_wlan_WifiNameCode_1) << QLatin1String(FTNNo_Bluetooth_0_NameCode1);
+    const PageState state = pageStateFor(QStringLiteral("qM5C"), 2, features);
+    TDevPrt device;
+    PortParamReader reader(1, &device);
+    const PageReadResult wlan = ReadWlanPage(state, reader, nullptr);
+    const PageReadResult bt = ReadBtPage(state, reader, nullptr);
+    EXPECT_EQ(wlan.shown.value(QStringLiteral("txtWName")), QStringLiteral("My Caf\u00e9"));
+    EXPECT_EQ(bt.shown.value(QStringLiteral("txtBTName")), QStringLiteral("Caf\u00e9"));
+
+    printer.clearLog();
+    PageWritePlan plan = PlanWlanWrite(state, valuesAfter(wlan));
+    plan.Append(PlanBtWrite(state, valuesAfter(bt)));
+    EXPECT_TRUE(plan.refused.empty());
+    EXPECT_TRUE(SendPageSteps(plan, 1, &device).isEmpty());
+    QList<QByteArray> names;
+    for (const sim::LoggedUnit& unit : received(int(plan.steps.size()))) {
+        if (unit.unit.raw.contains("_ssid") || unit.unit.raw.contains("bt_name"))
+            names << unit.unit.raw;
+    }
+    EXPECT_EQ(names, (QList<QByteArray>{setval("wlan_ssid", "My+Caf%c3%a9"), setval("bt_name", "Caf%c3%a9")}));
+    ClosePortQuiet();
+    printer.stop();
+    SetFtnCurrentModel(QString());
+}
+
+} // namespace
