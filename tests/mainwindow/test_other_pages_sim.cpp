@@ -889,3 +889,97 @@ TEST_F(OtherPagesSim, AUrlEncodedNameIsShownDecodedAndGoesBackEncoded)
 }
 
 } // namespace
+
+namespace
+{
+
+// ---- Edge cases of the write plans ----
+
+QList<QByteArray> framesOf(const PageWritePlan& plan)
+{
+    QList<QByteArray> out;
+    for (const PageWriteStep& step : plan.steps)
+        out << step.frame(1);
+    return out;
+}
+
+struct PlanEdgeCase {
+    const char* name;
+    const char* model;
+    int generation;
+    bool dataBits;                                          // the serial feature FTNNo_DataBits
+    PlanFn plan;
+    std::function<void(const PageState&, PageValues&)> edit; // on top of goodValues
+    QList<QByteArray> frames;
+};
+
+TEST_F(EnglishTextsTest, TheWritePlansHandleTheirEdgeCases)
+{
+    const PlanEdgeCase cases[] = {
+        {"without the data-bits feature only the baud rate of the serial page is written", "qM5C", 1, false,
+         &PlanCommWrite, {}, {setkey(KeyComBaud, 4, 9600)}},
+        {"numbered parity Even is sent as 1", "qM5C", 1, true, &PlanCommWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("cbbParity", "Even"); },
+         {setkey(KeyComBaud, 4, 9600), setkey(KeyComDataBits, 1, 8), setkey(KeyComParity, 1, 1),
+          setkey(KeyComFlow, 1, 4), setkey(KeyComStopBits, 1, 1)}},
+        {"numbered parity Odd is sent as 2", "qM5C", 1, true, &PlanCommWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("cbbParity", "Odd"); },
+         {setkey(KeyComBaud, 4, 9600), setkey(KeyComDataBits, 1, 8), setkey(KeyComParity, 1, 2),
+          setkey(KeyComFlow, 1, 4), setkey(KeyComStopBits, 1, 1)}},
+        {"an empty learned label count is sent as 0", "qH5J", 2, true, &PlanSecondWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtDetectNumber", ""); },
+         {setval("learned_paper_cnt", "0")}},
+        {"a learned label count of 1 is sent as 2", "qH5J", 2, true, &PlanSecondWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtDetectNumber", "1"); },
+         {setval("learned_paper_cnt", "2")}},
+        {"a learned label count of 15 is sent as 10", "qH5J", 2, true, &PlanSecondWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtDetectNumber", "15"); },
+         {setval("learned_paper_cnt", "10")}},
+        {"ticking only the ribbon box writes the ribbon parameter and the consumable detection", "DYY-11VK", 1, true,
+         &PlanSecondWrite,
+         [](const PageState& s, PageValues& v) {
+             v.ticked = {QStringLiteral("chkRiband")};
+             v.text.insert("cmbRiband", s.List("RibbonSwitchList").at(1).caption);
+             v.text.insert("cmbDetectionSwitch", s.List("DetectionSwitchList").at(1).caption);
+         },
+         {setkey(KeyRibbonParam, 1, 0), setkey(KeySensorSelectA, 1, 0)}},
+        {"a cutter-retreat caption outside its list skips only that row", "qM5C", 1, true, &PlanSecondWrite,
+         [](const PageState&, PageValues& v) {
+             v.text.insert("cmbCutterRetreat", "No such caption");
+             v.text.insert("txt2PageWidth", "104");
+             v.text.insert("txt2HeatTime", "120");
+         },
+         {setkey(KeyPaperWidth, 2, 832), setkey(KeyHeatAdjust, 1, 120)}},
+        {"a letter prefix by text goes lower-cased", "qM5C", 2, true, &PlanZplWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtZControlPrefix", "A"); },
+         {setval("print_width", "800"), setval("control_prefix", "a"), setval("format_prefix", "^"),
+          setval("delimiter_char", ",")}},
+        {"a letter prefix by number goes as typed; the print width is not written", "qM5C", 1, true, &PlanZplWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtZControlPrefix", "A"); },
+         {setkeyText(KeyZplControlPrefix, "A"), setkeyText(KeyZplFormatPrefix, "^"),
+          setkeyText(KeyZplDelimiterChar, ",")}},
+        {"an empty prefix is not written", "qM5C", 2, true, &PlanZplWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtZFormatPrefix", " "); },
+         {setval("print_width", "800"), setval("control_prefix", "~"), setval("delimiter_char", ",")}},
+    };
+    for (const PlanEdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSet<QString> features = allPageFeatures();
+        if (!c.dataBits)
+            features.remove(QLatin1String(FTNNo_DataBits));
+        const PageState state = pageStateFor(QString::fromLatin1(c.model), c.generation, features);
+        PageValues values = goodValues(state);
+        if (c.edit)
+            c.edit(state, values);
+        const PageWritePlan plan = c.plan(state, values);
+        EXPECT_TRUE(plan.refused.empty()) << (plan.refused.empty() ? std::string() : plan.refused[0].row.toStdString());
+        const QList<QByteArray> frames = framesOf(plan);
+        EXPECT_EQ(frames.size(), c.frames.size());
+        for (int i = 0; i < std::min(frames.size(), c.frames.size()); ++i)
+            EXPECT_EQ(frames[i], c.frames[i]) << "frame " << i << "\n  planned:  " << dump(frames[i])
+                                              << "\n  expected: " << dump(c.frames[i]);
+    }
+    SetFtnCurrentModel(QString());
+}
+
+} // namespace
