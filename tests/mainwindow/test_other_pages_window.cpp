@@ -33,54 +33,6 @@ protected:
     }
 };
 
-struct WindowRefusal {
-    const char* name;
-    int generation;
-    const char* edit;
-    const char* text;
-    const char* captionKey; // the row named by the message
-    const char* messageKey;
-};
-
-void PrintTo(const WindowRefusal& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class OtherPagesWindowRefusal : public OtherPagesWindow, public ::testing::WithParamInterface<WindowRefusal>
-{
-};
-
-// Each case starts its own window: the program's start-up runs once per window.
-TEST_P(OtherPagesWindowRefusal, ARefusedValueStopsTheWholeWriteBeforeThePortOpens)
-{
-    const WindowRefusal& c = GetParam();
-    connectTo("qM5C", c.generation);
-    readAll();
-    ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().value(0).text.toStdString();
-    type(c.edit, QString::fromUtf8(c.text));
-    EXPECT_TRUE(sim->waitIdle(3000));
-    sim->clearLog();
-    const int connections = sim->connectionsAccepted();
-
-    window->btnSetClick();
-    const auto info = boxesOf(core::BoxKind::Info);
-    ASSERT_EQ(info.size(), 1);
-    EXPECT_EQ(info[0].text, FormatLanguageText(core::langText(QLatin1String(c.messageKey)),
-                                               {core::langText(QLatin1String(c.captionKey))}));
-    EXPECT_TRUE(sim->waitIdle(3000));
-    EXPECT_TRUE(sim->commands().isEmpty());
-    EXPECT_EQ(sim->connectionsAccepted(), connections); // the port was not even opened
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    AnyPage, OtherPagesWindowRefusal,
-    ::testing::Values(
-        WindowRefusal{"EthernetOctetAbove255", 2, "txtIP4", "256", "lblIP", "Lang_Word_ValueBadAddress"},
-        WindowRefusal{"SsidWithAQuote", 2, "txtWName", "a\"b", "lblWName", "Lang_Word_ValueNotSendable"},
-        WindowRefusal{"WlanGatewayOctetOf300", 2, "txtWGate3", "300", "lblGate", "Lang_Word_ValueBadAddress"}),
-    [](const ::testing::TestParamInfo<WindowRefusal>& i) { return std::string(i.param.name); });
-
 TEST_F(OtherPagesWindow, PasswordsAreMaskedUntilTheUserRevealsThem)
 {
     connectTo("qM5C", 2);
@@ -198,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         PageRefusalCase{"Ipv6GatewayThatIsNoAddress", "qR5N", 2, "txtV6Gateway", QStringLiteral("fe80::1::2"),
                         "Lang_Word_ValueBadIpv6"},
         PageRefusalCase{"NumberedWlanKeyWithATab", "qR5Y", 1, "txtWPWD", QStringLiteral("secret\t12"),
-                        "Lang_Word_ValueNotSendable"}),
+                        "Lang_Word_ValueNotSendable"},
+        PageRefusalCase{"EthernetOctetAbove255", "qM5C", 2, "txtIP4", QStringLiteral("256"),
+                        "Lang_Word_ValueBadAddress"},
+        PageRefusalCase{"SsidWithAQuote", "qM5C", 2, "txtWName", QStringLiteral("a\"b"),
+                        "Lang_Word_ValueNotSendable"},
+        PageRefusalCase{"WlanGatewayOctetOf300", "qM5C", 2, "txtWGate3", QStringLiteral("300"),
+                        "Lang_Word_ValueBadAddress"}),
     [](const ::testing::TestParamInfo<PageRefusalCase>& info) { return std::string(info.param.name); });
 
 // A read of every page from a fresh simulator fails no row, and the WLAN page shows what the printer holds
