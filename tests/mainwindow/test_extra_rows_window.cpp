@@ -1,7 +1,12 @@
 // The print-height row with its set button and the resolution row, through the main window against the printer simulator.
 #include "read_write_window_fixture.h"
 
+#include "core/debug_log.h"
 #include "core/mdlGlobal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <QComboBox>
 #include <QLabel>
@@ -163,10 +168,27 @@ TEST_F(ExtraRowsWindow, AKeyOnlyModelHasTheCodePageRowInsteadOfTheResolutionRow)
 
 TEST_F(ExtraRowsWindow, TheModelsThatHideTheResolutionRowHideIt)
 {
-    connectTo("qR5Y", 2);
+    useEdition("Velka_MORLID"); // the edition that offers U570
+    connectTo("U570", 2);
     window->ApplyCurPrtModel();
     EXPECT_TRUE(ctl("cmbDpi")->isHidden());
     EXPECT_TRUE(ctl("edtLbl_Dpi")->isHidden());
+}
+
+TEST_F(ExtraRowsWindow, WithTheTestModelsMarkerTheHiddenResolutionRowIsShownTagged)
+{
+    const QString marker = RealTestMarkerPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(marker).absolutePath()));
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    useEdition("Velka_MORLID"); // the edition that offers U570
+    connectTo("U570", 2);
+    window->ApplyCurPrtModel();
+    EXPECT_FALSE(ctl("cmbDpi")->isHidden());
+    EXPECT_FALSE(ctl("cmbDpi")->isEnabled());
+    EXPECT_EQ(ctl<QLineEdit>("edtLbl_Dpi")->text(), QStringLiteral("Resolution") + GetRealTestTag());
+    ASSERT_TRUE(QFile::remove(marker));
 }
 
 TEST_F(ExtraRowsWindow, TheResolutionLabelFollowsTheLanguage)
