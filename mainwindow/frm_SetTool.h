@@ -274,6 +274,23 @@ public:
     std::uint8_t LoadLastReadAsked = 0;
     std::uint8_t LoadLastReadAnswer = 1;
 
+    // ---- Rows of the second and other-settings pages built apart from the page tables
+    // (frm_SetTool_extra_rows.cpp) ----
+    // The print-height row of the second page (CheckBox11, lbl2PrintHeight, txt2PrintHeight, Label27 and
+    // its set button page2BtnHeight), hidden until the page adaptation places it.
+    void BuildPrintHeightRow();
+    // The resolution row at the top of the other-settings page: edtLbl_Dpi and cmbDpi, shown, never written.
+    void BuildDpiRow();
+    // The captions of those rows that do not follow their control's name.
+    void ApplyExtraRowCaptions();
+    // The resolution row as the page adaptation decides it; `testTag` appends the test tag to its label.
+    void LayoutDpiRow(bool visible, bool testTag);
+    // page2BtnHeight: sends the print height alone, with its own port open and close.
+    void page2HeightSet();
+    // What the last page2HeightSet did.
+    enum class PrintHeightOutcome { None, Set, OpenFailed, NotSent, BadValue, WriteFailed, Failed };
+    PrintHeightOutcome LastPrintHeightOutcome = PrintHeightOutcome::None;
+
     // ---- Files and fonts pages: downloads and the files stored on the printer
     // (frm_SetTool_files.cpp, frm_SetTool_fonts.cpp) ----
     void ApplyFileType();

@@ -410,6 +410,8 @@ QWidget* TfrmSetTool::BuildConfigPage()
     v->addLayout(buttons);
     BuildBasicPage();
     BuildOtherPages();
+    BuildPrintHeightRow();
+    BuildDpiRow();
     ConnectParamFileButtons();
     ConnectDplRows();
     return p;

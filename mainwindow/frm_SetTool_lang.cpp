@@ -212,6 +212,7 @@ void TfrmSetTool::ApplyControlCaptions()
 {
     for (const char* name : kCaptionsByName)
         SetCaption(QLatin1String(name), Lang(QLatin1String(name)));
+    ApplyExtraRowCaptions();
     for (const CaptionTarget& t : kCaptionTargets) {
         QString text = Lang(QLatin1String(t.key));
         switch (t.form) {
