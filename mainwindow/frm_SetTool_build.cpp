@@ -33,8 +33,6 @@
 namespace
 {
 
-// Width of the printer panel on the left, pixels.
-constexpr int kPrinterPanelWidth = 252;
 // Spacing inside groups and between them, pixels.
 constexpr int kGap = 6;
 

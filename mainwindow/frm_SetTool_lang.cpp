@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)
 
 namespace
@@ -413,6 +415,7 @@ void TfrmSetTool::ApplyLanguage()
     ApplyUnitCaptions();
     // 6. Captions, texts kept for later, the font, file and screen items; the language font.
     ApplyControlCaptions();
+    ApplyOtherPageCaptions();
     ApplyKeptTexts();
     ApplyScreenAndFontItems();
     // The settings pages' option lists in the new language; a choice whose value is still offered stays.
@@ -512,15 +515,21 @@ void TfrmSetTool::LayoutForLanguage()
         first->setVisible(!secondRow);
     if (auto* second = control(QStringLiteral("pnlUtility")))
         second->setVisible(secondRow);
-    // Second-row widths of the language (pixels); hidden buttons take no room in the row's layout.
+    // Second-row widths of the language (pixels), widened where the caption needs more; hidden buttons
+    // take no room in the row's layout.
     for (int i = 0; i < secondRow_.size(); ++i) {
         QAbstractButton* b = secondRow_[i];
         if (widths != nullptr) {
-            b->setFixedWidth(widths->width[std::size_t(i)]);
+            b->setFixedWidth(std::max(widths->width[std::size_t(i)], b->sizeHint().width()));
         } else {
             b->setMinimumWidth(0);
             b->setMaximumWidth(QWIDGETSIZE_MAX);
         }
+    }
+    // The printer panel keeps its width unless the captions of the language need more.
+    if (QWidget* panel = control(QStringLiteral("pnlPrinter")); panel != nullptr && panel->layout() != nullptr) {
+        panel->layout()->invalidate();
+        panel->setFixedWidth(std::max(kPrinterPanelWidth, panel->layout()->minimumSize().width()));
     }
     // The window is at least 842 pixels wide and as high as its content; it is centred once. The layouts
     // from the button rows up to the window are recomputed now, not when their posted requests arrive.

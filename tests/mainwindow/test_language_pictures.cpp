@@ -1,0 +1,189 @@
+// Every page of the main window in every language that has a file: each caption fits its control and is
+// in that language, and with PU_PICTURE_DIR set a picture of each page is saved there (<id>_<page>.png) for
+// a look.
+#include "main_window_fixture.h"
+#include "text_fit.h"
+
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QApplication>
+#include <QLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <set>
+
+namespace
+{
+
+// Ids of the shipped language files.
+std::vector<std::string> languagesWithAFile()
+{
+    std::vector<std::string> ids;
+    const QDir resources(QStringLiteral(PU_SOURCE_DIR "/resources"));
+    for (const QString& name : resources.entryList({QStringLiteral("UtilityLanguage_*.ini")}, QDir::Files, QDir::Name))
+        ids.push_back(name.mid(16, name.size() - 16 - 4).toStdString());
+    return ids;
+}
+
+std::string caseName(const testing::TestParamInfo<std::string>& info)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"2052", "SimplifiedChinese"}, {"1033", "English"}, {"1028", "TraditionalChinese"}, {"1034", "Spanish"},
+        {"1049", "Russian"},           {"1046", "Portuguese"}, {"1041", "Japanese"},         {"1036", "French"},
+    };
+    for (const auto& [id, name] : names)
+        if (info.param == id)
+            return std::string(name) + "_" + info.param;
+    return "Language_" + info.param;
+}
+
+// A value as the window shows it: without the quotes that keep its blanks, the "1" padding of the tool-bar
+// captions and the blanks.
+QString shownForm(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        value = value.mid(1, value.size() - 2);
+    if (value.size() >= 2 && value.startsWith(u'1') && value.endsWith(u'1') && value.contains(u' '))
+        value = value.mid(1, value.size() - 2);
+    return value.trimmed();
+}
+
+// English texts that the language `id` words differently: shown in that language, they were left over.
+QSet<QString> englishLeftovers(const QString& id)
+{
+    const QString folder = QStringLiteral(PU_SOURCE_DIR "/resources/UtilityLanguage_");
+    const platform::IniFile english(folder + QStringLiteral("1033.ini"));
+    const platform::IniFile other(folder + id + QStringLiteral(".ini"));
+    QSet<QString> leftovers;
+    QSet<QString> translated;
+    for (const QString& key : english.keys(QStringLiteral("1033"))) {
+        const QString en = shownForm(english.readString(QStringLiteral("1033"), key));
+        const QString own = shownForm(other.readString(id, key));
+        translated << own;
+        // Words of one letter or none, numbers and units are the same in many languages.
+        if (en != own && en.size() > 3)
+            leftovers << en;
+    }
+    return leftovers - translated;
+}
+
+// The texts a control shows: its caption, the captions of its tabs, the items of its list.
+QStringList shownTexts(QWidget* w)
+{
+    QStringList out;
+    if (auto* l = qobject_cast<QLabel*>(w))
+        out << l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        out << b->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        out << g->title();
+    else if (auto* t = qobject_cast<QTabWidget*>(w))
+        for (int i = 0; i < t->count(); ++i)
+            out << t->tabText(i);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+    for (QString& text : out)
+        text = text.remove(u'&').trimmed();
+    return out;
+}
+
+class LanguagePictures : public MainWindowTest, public testing::WithParamInterface<std::string>
+{
+protected:
+    // The window in the language of the case: the base edition offers the languages of the English file's
+    // list, which here names the case's language too.
+    void startIn(const QString& id)
+    {
+        leftovers_ = englishLeftovers(id);
+        useBaseEdition();
+        setLanguageKey("UtilityLanguage_1033.ini", "LanguageIDList", "2052,1033," + id.toLatin1());
+        setLanguageKey("UtilityLanguage_1033.ini", "cbbLanguageList", "简体中文,English,Other");
+        start();
+        if (id == QLatin1String("1033"))
+            return;
+        choose(ctl<QComboBox>("cbbLanguageList"), id == QLatin1String("2052") ? 0 : 2);
+        ASSERT_EQ(CurLanguageId, id);
+    }
+
+    // Checks the window as it shows now and pictures it under `page`.
+    void look(const QString& page)
+    {
+        QApplication::processEvents();
+        if (window->layout() != nullptr)
+            window->layout()->activate();
+        for (const QString& finding : text_fit::clippedTexts(window)) {
+            if (reported_.insert(finding).second)
+                ADD_FAILURE() << page.toStdString() << ": " << finding.toStdString();
+        }
+        // Captions still in English.
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(window))
+                continue;
+            for (const QString& text : shownTexts(w)) {
+                const QString finding = text_fit::nameOf(w) + QStringLiteral(" \"") + text + QStringLiteral("\" is English");
+                if (leftovers_.contains(text) && reported_.insert(finding).second)
+                    ADD_FAILURE() << page.toStdString() << ": " << finding.toStdString();
+            }
+        }
+        const QString folder = qEnvironmentVariable("PU_PICTURE_DIR");
+        if (!folder.isEmpty()) {
+            QString file = QString::fromStdString(GetParam()) + u'_' + page;
+            file.replace(u'/', u'-');
+            EXPECT_TRUE(window->grab().save(folder + u'/' + file + QStringLiteral(".png"))) << file.toStdString();
+        }
+    }
+
+    // Shows every tab of the tab widgets in `root` (those not inside another tab widget of `root`) in turn,
+    // looking at each, and goes down into tab widgets on the tabs.
+    void walkTabs(QWidget* root, const QString& page)
+    {
+        bool any = false;
+        for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
+            QWidget* between = tabs->parentWidget();
+            while (between != root && qobject_cast<QTabWidget*>(between) == nullptr)
+                between = between->parentWidget();
+            if (between != root || !tabs->isVisibleTo(window))
+                continue;
+            const int kept = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                    continue;
+                any = true;
+                tabs->setCurrentIndex(i);
+                const QString name = page + u'_' + tabs->widget(i)->objectName();
+                look(name);
+                walkTabs(tabs->widget(i), name);
+            }
+            tabs->setCurrentIndex(kept);
+        }
+        if (!any && root->parentWidget() == ctl("pnlPages"))
+            look(page);
+    }
+
+    std::set<QString> reported_;
+    QSet<QString> leftovers_;
+};
+
+} // namespace
+
+TEST_P(LanguagePictures, EveryPageShowsItsCaptionsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startIn(QString::fromStdString(GetParam())));
+    auto* pages = ctl<QStackedWidget>("pnlPages");
+    ASSERT_NE(pages, nullptr);
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        walkTabs(pages->widget(i), pages->widget(i)->objectName());
+    }
+    // The window fits a common laptop screen.
+    window->layout()->activate();
+    EXPECT_LE(window->minimumSizeHint().width(), 1366);
+    EXPECT_LE(window->minimumSizeHint().height(), 768);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagePictures, testing::ValuesIn(languagesWithAFile()), caseName);
