@@ -1,8 +1,20 @@
-// Every page of the main window in every language that has a file: each caption fits its control and is
-// in that language, and with PU_PICTURE_DIR set a picture of each page is saved there (<id>_<page>.png) for
-// a look.
+// Every page of the main window and every dialog in every language that has a file: each caption fits its
+// control and is in that language, and with PU_PICTURE_DIR set a picture of each is saved there
+// (<id>_<model>_<page>.png, <id>_<dialog>.png) for a look.
 #include "main_window_fixture.h"
 #include "text_fit.h"
+
+#include "mainwindow/frm_SetTool2.h"
+#include "tools/FormSlashHeight.h"
+#include "tools/bt_settings_dialogs.h"
+#include "tools/calib_lang_dialogs.h"
+#include "tools/identity_dialogs.h"
+#include "tools/port_dialogs.h"
+#include "tools/rtc_clock_dialog.h"
+#include "tools/sys_para_dialogs.h"
+#include "transfer/form_screen.h"
+#include "transfer/frame_down_font_lib.h"
+#include "transfer/frame_down_key_fonts.h"
 
 #include <QDirIterator>
 #include <QGroupBox>
@@ -13,6 +25,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include <functional>
+#include <memory>
 #include <set>
 
 namespace
@@ -111,18 +125,23 @@ protected:
     }
 
     // Checks the window as it shows now and pictures it under `page`.
-    void look(const QString& page)
+    void look(const QString& page) { lookAt(window, page); }
+
+    // Checks a window (the main window or a dialog) as it shows now and pictures it under `page`.
+    void lookAt(QWidget* top, const QString& page)
     {
         QApplication::processEvents();
-        if (window->layout() != nullptr)
-            window->layout()->activate();
-        for (const QString& finding : text_fit::clippedTexts(window)) {
+        if (top->layout() != nullptr)
+            top->layout()->activate();
+        for (const QString& finding : text_fit::clippedTexts(top)) {
             if (reported_.insert(finding).second)
                 ADD_FAILURE() << page.toStdString() << ": " << finding.toStdString();
         }
         // Captions still in English.
-        for (QWidget* w : window->findChildren<QWidget*>()) {
-            if (!w->isVisibleTo(window))
+        QList<QWidget*> all = top->findChildren<QWidget*>();
+        all.prepend(top);
+        for (QWidget* w : all) {
+            if (w != top && !w->isVisibleTo(top))
                 continue;
             for (const QString& text : shownTexts(w)) {
                 const QString finding = text_fit::nameOf(w) + QStringLiteral(" \"") + text + QStringLiteral("\" is English");
@@ -130,11 +149,13 @@ protected:
                     ADD_FAILURE() << page.toStdString() << ": " << finding.toStdString();
             }
         }
+        if (top->isWindow() && leftovers_.contains(top->windowTitle()))
+            ADD_FAILURE() << page.toStdString() << ": title \"" << top->windowTitle().toStdString() << "\" is English";
         const QString folder = qEnvironmentVariable("PU_PICTURE_DIR");
         if (!folder.isEmpty()) {
             QString file = QString::fromStdString(GetParam()) + u'_' + page;
             file.replace(u'/', u'-');
-            EXPECT_TRUE(window->grab().save(folder + u'/' + file + QStringLiteral(".png"))) << file.toStdString();
+            EXPECT_TRUE(top->grab().save(folder + u'/' + file + QStringLiteral(".png"))) << file.toStdString();
         }
     }
 
@@ -176,14 +197,72 @@ TEST_P(LanguagePictures, EveryPageShowsItsCaptionsWhole)
     ASSERT_NO_FATAL_FAILURE(startIn(QString::fromStdString(GetParam())));
     auto* pages = ctl<QStackedWidget>("pnlPages");
     ASSERT_NE(pages, nullptr);
-    for (int i = 0; i < pages->count(); ++i) {
-        pages->setCurrentIndex(i);
-        walkTabs(pages->widget(i), pages->widget(i)->objectName());
+    auto* models = ctl<QComboBox>("ComboBox5");
+    QStringList names = qEnvironmentVariable("PU_PICTURE_MODELS").split(u',', Qt::SkipEmptyParts);
+    if (names == QStringList{QStringLiteral("all")}) {
+        names.clear();
+        for (int m = 0; m < models->count(); ++m)
+            names << models->itemText(m);
     }
-    // The window fits a common laptop screen.
-    window->layout()->activate();
-    EXPECT_LE(window->minimumSizeHint().width(), 1366);
-    EXPECT_LE(window->minimumSizeHint().height(), 768);
+    // By default the model shown first and a model with the RFID page; PU_PICTURE_MODELS names others
+    // ("all" for every model of the list).
+    if (names.isEmpty())
+        names << models->currentText() << QStringLiteral("qR5K");
+    for (const QString& model : names) {
+        const int index = models->findText(model);
+        ASSERT_GE(index, 0) << model.toStdString();
+        if (index != models->currentIndex())
+            choose(models, index);
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            walkTabs(pages->widget(i), model + u'_' + pages->widget(i)->objectName());
+        }
+        // The window fits a common laptop screen.
+        window->layout()->activate();
+        EXPECT_LE(window->minimumSizeHint().width(), 1366) << model.toStdString();
+        EXPECT_LE(window->minimumSizeHint().height(), 768) << model.toStdString();
+    }
+}
+
+TEST_P(LanguagePictures, EveryDialogShowsItsCaptionsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startIn(QString::fromStdString(GetParam())));
+    ToolHost* host = window->ServiceDialogHost();
+    TDevPrt* dev = ZumoVar->DevPrt.get();
+    struct Dialog {
+        const char* name;
+        std::function<QWidget*()> make;  // owned by the test
+    };
+    const Dialog dialogs[] = {
+        {"About", [&] { return new TfrmAbout(window); }},
+        {"SystemParameters", [&] { return new TfrmSysPara(window); }},
+        {"Clock", [&] { return new Tfrm_RTC(host, window); }},
+        {"BluetoothAdvanced", [&] { return new TfrmAdvancedSettings(host, nullptr, window); }},
+        {"BluetoothSettings", [&] { return new TfrmSet_Bt_1(host, dev, std::nullopt, window); }},
+        {"BluetoothServiceMask", [&] { return new TfrmSet_Bt_svcmask(host, dev, window); }},
+        {"Identity", [&] { return new TForm5(host, std::nullopt, window); }},
+        {"IdentityList", [&] { return new TForm4(idlist::ListKind::Manufacturers, QString(), window); }},
+        {"AdvancedCalibration", [&] { return new TForm3(host, window); }},
+        {"DisplayLanguage", [&] { return new TfrmDisplayLang(host, dev, window); }},
+        {"TemplateOffsets", [&] { return new TForm12(dev, window); }},
+        {"ScreenDownload", [&] { return new Tfrm_Screen(window); }},
+        {"FontLibraryProgress", [&] { return new TfrmProgressInfo(window); }},
+        {"KeyDownload", [&] { return new TfraDownPaperRollKey(nullptr); }},
+        {"AlternativeMainWindow", [&] { return new TfrmSetTool2(window); }},
+    };
+    for (const Dialog& d : dialogs) {
+        const std::unique_ptr<QWidget> w(d.make());
+        w->show();
+        lookAt(w.get(), QLatin1String(d.name));
+        w->hide();
+    }
+    // The port dialogs live as long as the window.
+    for (QDialog* port : std::initializer_list<QDialog*>{frmNetSet, frmLPTSet, frmRS232Set}) {
+        ASSERT_NE(port, nullptr);
+        port->show();
+        lookAt(port, port->objectName().isEmpty() ? QLatin1String(port->metaObject()->className()) : port->objectName());
+        port->hide();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguagePictures, testing::ValuesIn(languagesWithAFile()), caseName);
