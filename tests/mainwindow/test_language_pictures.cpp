@@ -229,6 +229,11 @@ TEST_P(LanguagePictures, EveryDialogShowsItsCaptionsWhole)
     ASSERT_NO_FATAL_FAILURE(startIn(QString::fromStdString(GetParam())));
     ToolHost* host = window->ServiceDialogHost();
     TDevPrt* dev = ZumoVar->DevPrt.get();
+    const auto keyWindow = [&](int kind) {
+        auto* w = new TfrmDownPaperRollKey(window);
+        w->SetDownloadKind(kind);
+        return w;
+    };
     struct Dialog {
         const char* name;
         std::function<QWidget*()> make;  // owned by the test
@@ -247,7 +252,9 @@ TEST_P(LanguagePictures, EveryDialogShowsItsCaptionsWhole)
         {"TemplateOffsets", [&] { return new TForm12(dev, window); }},
         {"ScreenDownload", [&] { return new Tfrm_Screen(window); }},
         {"FontLibraryProgress", [&] { return new TfrmProgressInfo(window); }},
-        {"KeyDownload", [&] { return new TfraDownPaperRollKey(nullptr); }},
+        {"PaperRollKeyDownload", [&] { return keyWindow(2); }},
+        {"RibbonKeyDownload", [&] { return keyWindow(3); }},
+        {"FontDownload", [&] { return new TfrmDownFonts(window); }},
         {"AlternativeMainWindow", [&] { return new TfrmSetTool2(window); }},
     };
     for (const Dialog& d : dialogs) {
