@@ -1,5 +1,6 @@
 // Finds captions that their controls cut off: labels, buttons, check boxes, radio buttons and group titles
-// whose text is wider (or, wrapped, taller) than the room the control gives it as it is laid out now.
+// whose text is wider (or, wrapped, taller) than the room the control gives it as it is laid out now, and
+// tab bars too narrow for their tabs.
 #pragma once
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -140,6 +142,13 @@ inline QStringList clippedTexts(QWidget* top)
     for (QWidget* w : all) {
         if (w != top && !w->isVisibleTo(top))
             continue;
+        // A tab bar whose tabs do not all fit shows scroll arrows and hides some captions.
+        if (const auto* bar = qobject_cast<const QTabBar*>(w)) {
+            if (bar->count() > 0 && bar->sizeHint().width() > bar->width())
+                found << nameOf(w) + QStringLiteral(" \"") + bar->tabText(bar->count() - 1) +
+                             QStringLiteral("\": the tabs need %1 px, have %2").arg(bar->sizeHint().width()).arg(bar->width());
+            continue;
+        }
         QString text;
         if (const auto* l = qobject_cast<const QLabel*>(w))
             text = l->text();
