@@ -33,6 +33,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
@@ -72,6 +74,37 @@ void setComboItems(QComboBox* combo, const QStringList& items, int select)
     combo->clear();
     combo->addItems(items);
     combo->setCurrentIndex(select < combo->count() ? select : -1);
+}
+
+// The caption of a button of fixed width broken into lines at blanks where it is wider than the button's
+// room (a word wider than the room stays whole); a caption that fits stays on one line.
+void wrapCaptionToWidth(QPushButton* button)
+{
+    const QString flat = button->text().replace(u'\n', u' ');
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = flat;
+    const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width();
+    const QFontMetrics fm = button->fontMetrics();
+    if (fm.horizontalAdvance(flat) <= room) {
+        if (button->text() != flat)
+            button->setText(flat);
+        return;
+    }
+    QStringList lines;
+    QString line;
+    for (const QString& word : flat.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    button->setText(lines.join(u'\n'));
 }
 
 } // namespace
@@ -525,6 +558,11 @@ void TfrmSetTool::LayoutForLanguage()
             b->setMinimumWidth(0);
             b->setMaximumWidth(QWIDGETSIZE_MAX);
         }
+    }
+    // The function-test buttons have a fixed size: a long caption takes a second line.
+    if (QWidget* tests = control(QStringLiteral("pnlTestButtons"))) {
+        for (QPushButton* b : tests->findChildren<QPushButton*>())
+            wrapCaptionToWidth(b);
     }
     // The printer panel keeps its width unless the captions of the language need more.
     if (QWidget* panel = control(QStringLiteral("pnlPrinter")); panel != nullptr && panel->layout() != nullptr) {

@@ -1,7 +1,7 @@
 // Every page of the main window and every dialog in every language that has a file: each caption fits its
 // control and is in that language, and with PU_PICTURE_DIR set a picture of each is saved there
 // (<id>_<model>_<page>.png, <id>_<dialog>.png) for a look.
-#include "main_window_fixture.h"
+#include "read_write_window_fixture.h"
 #include "text_fit.h"
 
 #include "mainwindow/frm_SetTool2.h"
@@ -106,26 +106,33 @@ QStringList shownTexts(QWidget* w)
     return out;
 }
 
-class LanguagePictures : public MainWindowTest, public testing::WithParamInterface<std::string>
+// The checks and pictures, on the plain window or on one connected to the printer simulator.
+template <class Fixture> class PictureChecks : public Fixture, public testing::WithParamInterface<std::string>
 {
 protected:
-    // The window in the language of the case: the base edition offers the languages of the English file's
-    // list, which here names the case's language too.
-    void startIn(const QString& id)
+    // Prepares the window's files for the language of the case: the base edition offers the languages of
+    // the English file's list, which here names the case's language too. Before the window starts.
+    void offerLanguage(const QString& id)
     {
         leftovers_ = englishLeftovers(id);
-        useBaseEdition();
-        setLanguageKey("UtilityLanguage_1033.ini", "LanguageIDList", "2052,1033," + id.toLatin1());
-        setLanguageKey("UtilityLanguage_1033.ini", "cbbLanguageList", "简体中文,English,Other");
-        start();
+        this->useBaseEdition();
+        this->setLanguageKey("UtilityLanguage_1033.ini", "LanguageIDList", "2052,1033," + id.toLatin1());
+        this->setLanguageKey("UtilityLanguage_1033.ini", "cbbLanguageList", "简体中文,English,Other");
+    }
+
+    // Switches the started window to the language of the case.
+    void switchTo(const QString& id)
+    {
         if (id == QLatin1String("1033"))
             return;
-        choose(ctl<QComboBox>("cbbLanguageList"), id == QLatin1String("2052") ? 0 : 2);
+        this->choose(this->template ctl<QComboBox>("cbbLanguageList"), id == QLatin1String("2052") ? 0 : 2);
         ASSERT_EQ(CurLanguageId, id);
     }
 
+    QString id() const { return QString::fromStdString(this->GetParam()); }
+
     // Checks the window as it shows now and pictures it under `page`.
-    void look(const QString& page) { lookAt(window, page); }
+    void look(const QString& page) { lookAt(this->window, page); }
 
     // Checks a window (the main window or a dialog) as it shows now and pictures it under `page`.
     void lookAt(QWidget* top, const QString& page)
@@ -143,6 +150,9 @@ protected:
         for (QWidget* w : all) {
             if (w != top && !w->isVisibleTo(top))
                 continue;
+            // The serial page's parity items are the words sent to the printer as they stand.
+            if (w->objectName() == QLatin1String("cbbParity") && w->window() == this->window)
+                continue;
             for (const QString& text : shownTexts(w)) {
                 const QString finding = text_fit::nameOf(w) + QStringLiteral(" \"") + text + QStringLiteral("\" is English");
                 if (leftovers_.contains(text) && reported_.insert(finding).second)
@@ -153,7 +163,7 @@ protected:
             ADD_FAILURE() << page.toStdString() << ": title \"" << top->windowTitle().toStdString() << "\" is English";
         const QString folder = qEnvironmentVariable("PU_PICTURE_DIR");
         if (!folder.isEmpty()) {
-            QString file = QString::fromStdString(GetParam()) + u'_' + page;
+            QString file = id() + u'_' + page;
             file.replace(u'/', u'-');
             EXPECT_TRUE(top->grab().save(folder + u'/' + file + QStringLiteral(".png"))) << file.toStdString();
         }
@@ -168,7 +178,7 @@ protected:
             QWidget* between = tabs->parentWidget();
             while (between != root && qobject_cast<QTabWidget*>(between) == nullptr)
                 between = between->parentWidget();
-            if (between != root || !tabs->isVisibleTo(window))
+            if (between != root || !tabs->isVisibleTo(this->window))
                 continue;
             const int kept = tabs->currentIndex();
             for (int i = 0; i < tabs->count(); ++i) {
@@ -182,21 +192,45 @@ protected:
             }
             tabs->setCurrentIndex(kept);
         }
-        if (!any && root->parentWidget() == ctl("pnlPages"))
+        if (!any && root->parentWidget() == this->ctl("pnlPages"))
             look(page);
+    }
+
+    // Every page of the tool bars, each tab of each.
+    void walkPages(const QString& prefix)
+    {
+        auto* pages = this->template ctl<QStackedWidget>("pnlPages");
+        ASSERT_NE(pages, nullptr);
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            walkTabs(pages->widget(i), prefix + pages->widget(i)->objectName());
+        }
     }
 
     std::set<QString> reported_;
     QSet<QString> leftovers_;
 };
 
+class LanguagePictures : public PictureChecks<MainWindowTest>
+{
+protected:
+    void startIn(const QString& language)
+    {
+        offerLanguage(language);
+        start();
+        switchTo(language);
+    }
+};
+
+class LanguagePicturesAfterRead : public PictureChecks<read_write_window_test::ReadWriteWindowTest>
+{
+};
+
 } // namespace
 
 TEST_P(LanguagePictures, EveryPageShowsItsCaptionsWhole)
 {
-    ASSERT_NO_FATAL_FAILURE(startIn(QString::fromStdString(GetParam())));
-    auto* pages = ctl<QStackedWidget>("pnlPages");
-    ASSERT_NE(pages, nullptr);
+    ASSERT_NO_FATAL_FAILURE(startIn(id()));
     auto* models = ctl<QComboBox>("ComboBox5");
     QStringList names = qEnvironmentVariable("PU_PICTURE_MODELS").split(u',', Qt::SkipEmptyParts);
     if (names == QStringList{QStringLiteral("all")}) {
@@ -213,10 +247,7 @@ TEST_P(LanguagePictures, EveryPageShowsItsCaptionsWhole)
         ASSERT_GE(index, 0) << model.toStdString();
         if (index != models->currentIndex())
             choose(models, index);
-        for (int i = 0; i < pages->count(); ++i) {
-            pages->setCurrentIndex(i);
-            walkTabs(pages->widget(i), model + u'_' + pages->widget(i)->objectName());
-        }
+        ASSERT_NO_FATAL_FAILURE(walkPages(model + u'_'));
         // The window fits a common laptop screen.
         window->layout()->activate();
         EXPECT_LE(window->minimumSizeHint().width(), 1366) << model.toStdString();
@@ -224,9 +255,27 @@ TEST_P(LanguagePictures, EveryPageShowsItsCaptionsWhole)
     }
 }
 
+// A read fills the rows the printer has and names them after its state; factory mode adds its controls.
+TEST_P(LanguagePicturesAfterRead, EveryPageShowsItsCaptionsWholeAfterARead)
+{
+    offerLanguage(id());
+    ASSERT_NO_FATAL_FAILURE(connectTo("qM5C", 2, {QStringLiteral("-Factory")}));
+    window->ApplyCurPrtModel(); // the remembered network port of the model
+    ASSERT_EQ(PortSetting, sim->portString());
+    ASSERT_NO_FATAL_FAILURE(switchTo(id()));
+    // The switch applies the model again, which connects again once the window is idle.
+    QElapsedTimer wait;
+    wait.start();
+    while (window->StartUpTimer && window->StartUpTimer->isActive() && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(sim->waitIdle(3000));
+    ASSERT_NO_FATAL_FAILURE(readAll());
+    ASSERT_NO_FATAL_FAILURE(walkPages(QStringLiteral("read_")));
+}
+
 TEST_P(LanguagePictures, EveryDialogShowsItsCaptionsWhole)
 {
-    ASSERT_NO_FATAL_FAILURE(startIn(QString::fromStdString(GetParam())));
+    ASSERT_NO_FATAL_FAILURE(startIn(id()));
     ToolHost* host = window->ServiceDialogHost();
     TDevPrt* dev = ZumoVar->DevPrt.get();
     const auto keyWindow = [&](int kind) {
@@ -273,3 +322,4 @@ TEST_P(LanguagePictures, EveryDialogShowsItsCaptionsWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguagePictures, testing::ValuesIn(languagesWithAFile()), caseName);
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagePicturesAfterRead, testing::ValuesIn(languagesWithAFile()), caseName);
