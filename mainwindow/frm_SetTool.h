@@ -241,6 +241,9 @@ public:
     // ---- The settings pages after the basic one (frm_SetTool_other_pages.cpp) ----
     // Builds the rows of the serial, Bluetooth, Ethernet, IPv6, WLAN, ZPL and code-page controls.
     void BuildOtherPages();
+    // Writes the captions of those rows, their length hints and their show-password boxes in the current
+    // language (as when the pages were built; a read names the rows after the printer's state again).
+    void ApplyOtherPageCaptions();
     // Rows of those pages that may be written (read, loaded or set by the user since), by row id.
     QSet<QString> OtherValid;
     // Their length rows: the printer's dots that filled the edit, while it still shows them, by row id.
@@ -639,6 +642,8 @@ private:
     QString dfuPrinterFileName_;     // DownPrinterFileName: the chosen file's name
     bool firmwareStopping_ = false;
 
+    // Width of the printer panel on the left, pixels, unless the captions of the language need more.
+    static constexpr int kPrinterPanelWidth = 252;
     QStackedWidget* pages_ = nullptr;
     QList<QToolButton*> toolButtons_;      // first row, in order
     QList<QAbstractButton*> secondRow_;    // second row, in the same order
