@@ -104,6 +104,7 @@ TfrmSetTool::TfrmSetTool(QWidget* parent) : QMainWindow(parent)
 {
     frmSetTool = this;
     BuildWindow();
+    controlIndex_ = new ControlIndex(this);
     InitFormObjects();
     StartUpSettings();
 }
@@ -115,6 +116,13 @@ TfrmSetTool::~TfrmSetTool()
         qCCritical(lcMainWindow).noquote() << QStringLiteral("ERRNO:20200718_211401,") + error;
     if (frmSetTool == this)
         frmSetTool = nullptr;
+}
+
+QObject* TfrmSetTool::findControl(const QString& name, const QMetaObject& type) const
+{
+    if (controlIndex_.isNull())
+        return qt_qFindChild_helper(this, name, type, Qt::FindChildrenRecursively);
+    return controlIndex_->find(name, type);
 }
 
 // ---- Construction ----
@@ -140,6 +148,8 @@ void TfrmSetTool::InitFormObjects()
     StartUpTimer->setObjectName(QStringLiteral("StartUpTimer"));
     StartUpTimer->setInterval(kStartUpTimerMs);
     StartUpTimer->setSingleShot(true);
+    // Its 500 ms are a wait of the start-up: never shorter, and no later than the system allows.
+    StartUpTimer->setTimerType(Qt::PreciseTimer);
     connect(StartUpTimer, &QTimer::timeout, this, &TfrmSetTool::DeferredStartUp);
     DplPageTimer = std::make_unique<QTimer>();
     DplPageTimer->setInterval(kDplPageTimerMs);

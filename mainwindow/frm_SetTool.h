@@ -1,6 +1,7 @@
 // The utility's main window: printer panel, tool-bar pages, settings tabs, language and life cycle.
 #pragma once
 
+#include "mainwindow/control_index.h"
 #include "mainwindow/rw_flags.h"
 #include "mainwindow/set_tool_view.h"
 #include "mainwindow/ui_lock_list.h"
@@ -64,11 +65,13 @@ public:
     TfrmSetTool(const TfrmSetTool&) = delete;
     TfrmSetTool& operator=(const TfrmSetTool&) = delete;
 
-    // Objects of the window looked up by their name (the control names of the window design).
+    // Objects of the window looked up by their name (the control names of the window design), with the
+    // answer of findChild from an index of the window's names.
     template <typename T = QWidget> T* control(const QString& name) const
     {
-        return findChild<T*>(name);
+        return static_cast<T*>(findControl(name, T::staticMetaObject));
     }
+    QObject* findControl(const QString& name, const QMetaObject& type) const;
 
     // ---- Life cycle ----
     void InitFormObjects();
@@ -419,6 +422,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The index of control(), a child of the window made once the widget tree is built; while it does
+    // not exist (during the build, and while the window's children are being freed) lookups search the
+    // tree.
+    QPointer<ControlIndex> controlIndex_;
     // Building of the widget tree (frm_SetTool_build.cpp).
     void BuildWindow();
     QWidget* BuildToolBars();
