@@ -84,16 +84,24 @@ template <typename F> void taggedStep(const char* tag, F&& body)
 
 } // namespace
 
-TfrmSetTool::ExchangeScope::ExchangeScope(TfrmSetTool& w) : window(w)
+TfrmSetTool::ExchangeScope::ExchangeScope(TfrmSetTool& w, bool lockAfterBusyPanel) : window(w)
 {
-    if (window.exchangeDepth_++ == 0)
+    if (window.exchangeDepth_++ != 0)
+        return;
+    if (lockAfterBusyPanel)
+        window.exchangeLockPending_ = true;
+    else
         window.LockForExchange();
 }
 
 TfrmSetTool::ExchangeScope::~ExchangeScope()
 {
-    if (window.exchangeDepth_ == 1)
-        window.UnlockAfterExchange();
+    if (window.exchangeDepth_ == 1) {
+        if (window.exchangeLockPending_)
+            window.exchangeLockPending_ = false; // never locked: no busy panel was shown
+        else
+            window.UnlockAfterExchange();
+    }
     if (--window.exchangeDepth_ == 0 && window.closePending_) {
         window.closePending_ = false;
         QTimer::singleShot(0, &window, &QWidget::close);
@@ -461,7 +469,7 @@ void TfrmSetTool::DeferredStartUp()
     // The developer test window comes with the developer tools.
     try {
         {
-            const ExchangeScope exchange(*this);
+            const ExchangeScope exchange(*this, true);
             if (!DeferredStartUpConnect(*this)) {
                 StartUpTimer->start();
                 return;

@@ -532,14 +532,18 @@ private:
 
     // Counts an exchange of the window with the printer on the UI thread; a close asked for meanwhile
     // is carried out once the outermost exchange has ended.
+    // With lockAfterBusyPanel the controls are locked once the busy panel is up (the exchange shows it
+    // before it talks to the printer): the panel is then painted alone, and the locked look inside the
+    // exchange's first wait.
     struct ExchangeScope {
-        explicit ExchangeScope(TfrmSetTool& w);
+        explicit ExchangeScope(TfrmSetTool& w, bool lockAfterBusyPanel = false);
         ~ExchangeScope();
         ExchangeScope(const ExchangeScope&) = delete;
         ExchangeScope& operator=(const ExchangeScope&) = delete;
         TfrmSetTool& window;
     };
     int exchangeDepth_ = 0;
+    bool exchangeLockPending_ = false; // the outermost exchange locks when its busy panel is shown
     int externalLongActions_ = 0; // BeginLongAction calls not yet ended
     bool busyStateOn_ = false;
     bool otaRunning_ = false;

@@ -329,6 +329,10 @@ void TfrmSetTool::showBusyPanel(const QString& text)
         panel->show();
         panel->raise();
     }
+    if (exchangeLockPending_) {
+        exchangeLockPending_ = false;
+        LockForExchange();
+    }
 }
 
 void TfrmSetTool::hideBusyPanel()
