@@ -50,7 +50,7 @@ bool takesLanguageFont(const QWidget* w)
     return mo == &QFrame::staticMetaObject || mo == &QWidget::staticMetaObject;
 }
 
-void setLanguageFont(QWidget* w, const QString& family, int size)
+QFont languageFontOf(const QWidget* w, const QString& family, int size)
 {
     QFont font = w->font();
     if (!family.isEmpty())
@@ -59,7 +59,12 @@ void setLanguageFont(QWidget* w, const QString& family, int size)
         font.setPointSize(size);
     else if (size < 0)
         font.setPixelSize(-size);
-    w->setFont(font);
+    return font;
+}
+
+void setLanguageFont(QWidget* w, const QString& family, int size)
+{
+    w->setFont(languageFontOf(w, family, size));
 }
 
 }  // namespace
@@ -128,9 +133,15 @@ bool ApplyLanguageFont(QWidget* form)
         return false;
     }
     setLanguageFont(form, LangFontName, size);
+    // A child that shows the language font already (it takes the form's) is left as it is: setting it
+    // again would send every widget below it a font change once more, for the same font.
     const QList<QWidget*> children = form->findChildren<QWidget*>();
-    for (QWidget* w : children)
-        if (takesLanguageFont(w))
-            setLanguageFont(w, LangFontName, size);
+    for (QWidget* w : children) {
+        if (!takesLanguageFont(w))
+            continue;
+        const QFont font = languageFontOf(w, LangFontName, size);
+        if (w->font() != font)
+            w->setFont(font);
+    }
     return true;
 }

@@ -62,10 +62,16 @@ void waitMs(std::uint32_t ms)
                           QThread::currentThread() == QCoreApplication::instance()->thread();
     QElapsedTimer timer;
     timer.start();
-    // Keep each wait a minimum: loop until strictly more than `total` has passed.
-    while (timer.elapsed() <= total) {
-        const std::int64_t left = total - timer.elapsed() + 1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(left < 50 ? left : 50));
+    // What is already queued (a window's layout and paint requests) is handled inside the wait, not
+    // after it, so that it does not lengthen the wait.
+    if (uiThread)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Keep each wait a minimum: loop until strictly more than `total` milliseconds have passed.
+    constexpr std::int64_t kSliceNs = 50'000'000;
+    const std::int64_t totalNs = total * 1'000'000;
+    while (timer.nsecsElapsed() <= totalNs) {
+        const std::int64_t left = totalNs - timer.nsecsElapsed() + 1;
+        std::this_thread::sleep_for(std::chrono::nanoseconds(left < kSliceNs ? left : kSliceNs));
         if (uiThread)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }

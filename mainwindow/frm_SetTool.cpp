@@ -86,16 +86,24 @@ template <typename F> void taggedStep(const char* tag, F&& body)
 
 } // namespace
 
-TfrmSetTool::ExchangeScope::ExchangeScope(TfrmSetTool& w) : window(w)
+TfrmSetTool::ExchangeScope::ExchangeScope(TfrmSetTool& w, bool lockAfterBusyPanel) : window(w)
 {
-    if (window.exchangeDepth_++ == 0)
+    if (window.exchangeDepth_++ != 0)
+        return;
+    if (lockAfterBusyPanel)
+        window.exchangeLockPending_ = true;
+    else
         window.LockForExchange();
 }
 
 TfrmSetTool::ExchangeScope::~ExchangeScope()
 {
-    if (window.exchangeDepth_ == 1)
-        window.UnlockAfterExchange();
+    if (window.exchangeDepth_ == 1) {
+        if (window.exchangeLockPending_)
+            window.exchangeLockPending_ = false; // never locked: no busy panel was shown
+        else
+            window.UnlockAfterExchange();
+    }
     if (--window.exchangeDepth_ == 0 && window.closePending_) {
         window.closePending_ = false;
         QTimer::singleShot(0, &window, &QWidget::close);
@@ -106,6 +114,7 @@ TfrmSetTool::TfrmSetTool(QWidget* parent) : QMainWindow(parent)
 {
     frmSetTool = this;
     BuildWindow();
+    controlIndex_ = new ControlIndex(this);
     InitFormObjects();
     StartUpSettings();
 }
@@ -117,6 +126,13 @@ TfrmSetTool::~TfrmSetTool()
         qCCritical(lcMainWindow).noquote() << QStringLiteral("ERRNO:20200718_211401,") + error;
     if (frmSetTool == this)
         frmSetTool = nullptr;
+}
+
+QObject* TfrmSetTool::findControl(const QString& name, const QMetaObject& type) const
+{
+    if (controlIndex_.isNull())
+        return qt_qFindChild_helper(this, name, type, Qt::FindChildrenRecursively);
+    return controlIndex_->find(name, type);
 }
 
 // ---- Construction ----
@@ -142,6 +158,8 @@ void TfrmSetTool::InitFormObjects()
     StartUpTimer->setObjectName(QStringLiteral("StartUpTimer"));
     StartUpTimer->setInterval(kStartUpTimerMs);
     StartUpTimer->setSingleShot(true);
+    // Its 500 ms are a wait of the start-up: never shorter, and no later than the system allows.
+    StartUpTimer->setTimerType(Qt::PreciseTimer);
     connect(StartUpTimer, &QTimer::timeout, this, &TfrmSetTool::DeferredStartUp);
     DplPageTimer = std::make_unique<QTimer>();
     DplPageTimer->setInterval(kDplPageTimerMs);
@@ -453,7 +471,7 @@ void TfrmSetTool::DeferredStartUp()
     // The developer test window comes with the developer tools.
     try {
         {
-            const ExchangeScope exchange(*this);
+            const ExchangeScope exchange(*this, true);
             if (!DeferredStartUpConnect(*this)) {
                 StartUpTimer->start();
                 return;

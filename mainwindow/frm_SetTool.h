@@ -1,6 +1,7 @@
 // The utility's main window: printer panel, tool-bar pages, settings tabs, language and life cycle.
 #pragma once
 
+#include "mainwindow/control_index.h"
 #include "mainwindow/page_adaptation.h"
 #include "mainwindow/rw_flags.h"
 #include "mainwindow/set_tool_view.h"
@@ -65,11 +66,13 @@ public:
     TfrmSetTool(const TfrmSetTool&) = delete;
     TfrmSetTool& operator=(const TfrmSetTool&) = delete;
 
-    // Objects of the window looked up by their name (the control names of the window design).
+    // Objects of the window looked up by their name (the control names of the window design), with the
+    // answer of findChild from an index of the window's names.
     template <typename T = QWidget> T* control(const QString& name) const
     {
-        return findChild<T*>(name);
+        return static_cast<T*>(findControl(name, T::staticMetaObject));
     }
+    QObject* findControl(const QString& name, const QMetaObject& type) const;
 
     // ---- Life cycle ----
     void InitFormObjects();
@@ -503,6 +506,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The index of control(), a child of the window made once the widget tree is built; while it does
+    // not exist (during the build, and while the window's children are being freed) lookups search the
+    // tree.
+    QPointer<ControlIndex> controlIndex_;
     // Building of the widget tree (frm_SetTool_build.cpp).
     void BuildWindow();
     QWidget* BuildToolBars();
@@ -609,14 +616,18 @@ private:
 
     // Counts an exchange of the window with the printer on the UI thread; a close asked for meanwhile
     // is carried out once the outermost exchange has ended.
+    // With lockAfterBusyPanel the controls are locked once the busy panel is up (the exchange shows it
+    // before it talks to the printer): the panel is then painted alone, and the locked look inside the
+    // exchange's first wait.
     struct ExchangeScope {
-        explicit ExchangeScope(TfrmSetTool& w);
+        explicit ExchangeScope(TfrmSetTool& w, bool lockAfterBusyPanel = false);
         ~ExchangeScope();
         ExchangeScope(const ExchangeScope&) = delete;
         ExchangeScope& operator=(const ExchangeScope&) = delete;
         TfrmSetTool& window;
     };
     int exchangeDepth_ = 0;
+    bool exchangeLockPending_ = false; // the outermost exchange locks when its busy panel is shown
     int externalLongActions_ = 0; // BeginLongAction calls not yet ended
     bool busyStateOn_ = false;
     bool otaRunning_ = false;

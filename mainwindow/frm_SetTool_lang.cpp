@@ -118,11 +118,11 @@ QString TfrmSetTool::Lang(const QString& key) const
 
 void TfrmSetTool::SetCaption(const QString& name, const QString& text)
 {
-    if (auto* action = findChild<QAction*>(name)) {
+    if (auto* action = control<QAction>(name)) {
         action->setText(text);
         return;
     }
-    QWidget* w = findChild<QWidget*>(name);
+    QWidget* w = control<QWidget>(name);
     if (w == nullptr)
         return; // a control of a page that this window does not have
     if (auto* menu = qobject_cast<QMenu*>(w)) {

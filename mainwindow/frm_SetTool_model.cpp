@@ -363,6 +363,10 @@ void TfrmSetTool::showBusyPanel(const QString& text)
         panel->show();
         panel->raise();
     }
+    if (exchangeLockPending_) {
+        exchangeLockPending_ = false;
+        LockForExchange();
+    }
 }
 
 void TfrmSetTool::hideBusyPanel()

@@ -208,8 +208,18 @@ QStringList InstallEditRules(QObject* root)
     QStringList bound;
     if (root == nullptr)
         return bound;
+    // One pass over the tree; each rule then takes the edits of its name in the order findChildren gives.
+    const QList<QLineEdit*> edits = root->findChildren<QLineEdit*>();
+    const auto named = [&edits](const char* name) {
+        QList<QLineEdit*> out;
+        for (QLineEdit* edit : edits) {
+            if (edit->objectName() == QLatin1String(name))
+                out << edit;
+        }
+        return out;
+    };
     for (const KeyFilterBinding& b : kKeyFilters) {
-        for (QLineEdit* edit : root->findChildren<QLineEdit*>(QLatin1String(b.edit))) {
+        for (QLineEdit* edit : named(b.edit)) {
             if (edit->property(kKeyFilterProperty).isValid())
                 continue;
             InstallKeyFilter(edit, b.filter);
@@ -217,7 +227,7 @@ QStringList InstallEditRules(QObject* root)
         }
     }
     for (const ExitClamp& c : kExitClamps) {
-        for (QLineEdit* edit : root->findChildren<QLineEdit*>(QLatin1String(c.edit))) {
+        for (QLineEdit* edit : named(c.edit)) {
             if (edit->property(kExitClampProperty).toBool())
                 continue;
             InstallExitClamp(edit);

@@ -105,6 +105,30 @@ void record(const QString& section, const QString& key, const QString& value)
         qCWarning(lcStartUpConnect) << "connection record not written:" << section << key;
 }
 
+// The lines of the record that one step of the connection writes, in their order: they are written
+// together, in one replacement of the file, before the connection goes on to talk to the printer.
+class RecordStep
+{
+public:
+    void add(const QString& section, const QString& key, const QString& value)
+    {
+        entries_.append(platform::IniEntry{section, key, value});
+    }
+    void write()
+    {
+        if (entries_.isEmpty())
+            return;
+        if (!ZumoVar->WriteConnectionRecord(entries_)) {
+            for (const platform::IniEntry& e : entries_)
+                qCWarning(lcStartUpConnect) << "connection record not written:" << e.section << e.key;
+        }
+        entries_.clear();
+    }
+
+private:
+    QList<platform::IniEntry> entries_;
+};
+
 QString openPortSection()
 {
     return ZumoVar->OpenPortSection;
@@ -200,37 +224,44 @@ void StartUpConnect(SetToolView& view)
             view.fillPrintSpeedList();
         }
 
-        // The attempt is on disk before the open, so that a start that dies inside it is seen next time.
-        record(openPortSection(), QStringLiteral("OpenPortBeforeInfo"), dtStamp());
-        record(openPortSection(), QStringLiteral("OpenPortPrtPort"), dev->PortName);
-        record(openPortSection(), ZumoVar->OpenPortResKey, QString::fromLatin1(RecordResUnknown));
+        // The attempt is in the file before the open, so that a start that dies inside it is seen next
+        // time. Each step's lines are written together, before the next exchange with the printer.
+        RecordStep step;
+        step.add(openPortSection(), QStringLiteral("OpenPortBeforeInfo"), dtStamp());
+        step.add(openPortSection(), QStringLiteral("OpenPortPrtPort"), dev->PortName);
+        step.add(openPortSection(), ZumoVar->OpenPortResKey, QString::fromLatin1(RecordResUnknown));
+        step.write();
         const bool wasOpen = dev->PortIsOpen() != 0;
         const bool opened = dev->OpenPort(false);
         openedHere = opened && !wasOpen;
-        record(openPortSection(), QStringLiteral("OpenPortAfterInfo"), dtStamp());
+        step.add(openPortSection(), QStringLiteral("OpenPortAfterInfo"), dtStamp());
         if (!opened) {
-            record(openPortSection(), ZumoVar->OpenPortResKey, QString::fromLatin1(RecordResFailed));
-            record(openPortSection(), QStringLiteral("OpenPortTime"), stamp());
+            step.add(openPortSection(), ZumoVar->OpenPortResKey, QString::fromLatin1(RecordResFailed));
+            step.add(openPortSection(), QStringLiteral("OpenPortTime"), stamp());
+            step.write();
             qCInfo(lcStartUpConnect) << "port" << dev->PortName << "did not open:" << dev->LastResult;
             return;
         }
-        record(openPortSection(), ZumoVar->OpenPortResKey, QString::fromLatin1(RecordResSucc));
-        record(openPortSection(), QStringLiteral("OpenPortTime"), stamp());
+        step.add(openPortSection(), ZumoVar->OpenPortResKey, QString::fromLatin1(RecordResSucc));
+        step.add(openPortSection(), QStringLiteral("OpenPortTime"), stamp());
 
         // No model query is sent: the name read from the printer stays empty.
         const QString readName;
-        record(prtNameSection(), QStringLiteral("Get_PrtName_BeforeInfo"), dtStamp());
-        record(prtNameSection(), ZumoVar->PrtNameResKey, QString::fromLatin1(RecordResUnknown));
-        record(prtNameSection(), QStringLiteral("Get_PrtName_AfterInfo"), dtStamp());
-        record(prtNameSection(), ZumoVar->PrtNameResKey, QString::fromLatin1(RecordResSucc));
+        step.add(prtNameSection(), QStringLiteral("Get_PrtName_BeforeInfo"), dtStamp());
+        step.add(prtNameSection(), ZumoVar->PrtNameResKey, QString::fromLatin1(RecordResUnknown));
+        step.add(prtNameSection(), QStringLiteral("Get_PrtName_AfterInfo"), dtStamp());
+        step.add(prtNameSection(), ZumoVar->PrtNameResKey, QString::fromLatin1(RecordResSucc));
 
-        if (debugMode())
+        if (debugMode()) {
+            step.write();  // in the file before the notice waits for the user
             debugModeExtras(view, readName);
+        }
 
         const QString model = ZumoVar->GetCurPrtName();
-        record(kSecPrtInfo, QStringLiteral("PrinterName"), fitsIniValue(model) ? model : QString());
-        record(kSecPrtInfo, QStringLiteral("PrtName"), readName);
-        record(kSecPrtInfo, QStringLiteral("PrtNameReadTime:"), stamp());
+        step.add(kSecPrtInfo, QStringLiteral("PrinterName"), fitsIniValue(model) ? model : QString());
+        step.add(kSecPrtInfo, QStringLiteral("PrtName"), readName);
+        step.add(kSecPrtInfo, QStringLiteral("PrtNameReadTime:"), stamp());
+        step.write();
 
         const PrinterDpiReading dpi = ReadPrinterDpi();
         if (!dpi.text.isEmpty() || dpi.count != 0) {
@@ -238,8 +269,9 @@ void StartUpConnect(SetToolView& view)
             view.fillPrintSpeedList();
             if (GlobalVar != nullptr)
                 GlobalVar->WriteDebugLog(QStringLiteral("DPI(203dpi,300dpi):") + dpi.text);
-            record(kSecPrtInfo, QStringLiteral("DPI"), dpi.text);
-            record(kSecPrtInfo, QStringLiteral("DPIReadTime:"), stamp());
+            step.add(kSecPrtInfo, QStringLiteral("DPI"), dpi.text);
+            step.add(kSecPrtInfo, QStringLiteral("DPIReadTime:"), stamp());
+            step.write();
             view.setDpiText(dpi.text);
 
             bool success = false;

@@ -64,7 +64,7 @@ bool writeAll(int fd, const char* data, qsizetype size, int& err)
 
 }  // namespace
 
-bool writeFileAtomically(const QString& path, QByteArrayView bytes, QString* error)
+bool writeFileAtomically(const QString& path, QByteArrayView bytes, QString* error, WriteSync sync)
 {
     const QString target = finalTarget(path);
     const QByteArray targetName = QFile::encodeName(target);
@@ -104,7 +104,7 @@ bool writeFileAtomically(const QString& path, QByteArrayView bytes, QString* err
     if (!writeAll(fd, bytes.data(), bytes.size(), err))
         return fail(QStringLiteral("write"), err);
     // The data must be on disk before the name points at it; a file system without sync reports EINVAL.
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    if (sync == WriteSync::ToDisk && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
         return fail(QStringLiteral("write"), errno);
     const int closeResult = ::close(fd);
     fd = -1;
@@ -113,6 +113,8 @@ bool writeFileAtomically(const QString& path, QByteArrayView bytes, QString* err
     if (::rename(tempName.constData(), targetName.constData()) != 0)
         return fail(QStringLiteral("replace"), errno);
 
+    if (sync == WriteSync::ToSystem)
+        return true;
     // Make the rename itself durable; a folder that cannot be synced changes nothing about the result.
     const int dirFd = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {

@@ -567,7 +567,7 @@ enum class Edit { Unchanged, Changed, Failed };
 // One read-change-write cycle under the file's lock. The change works on a copy of the parsed file; the
 // copy becomes the cached form once it is on disk.
 template <class F>
-bool changeFile(const QString& path, F&& edit)
+bool changeFile(const QString& path, F&& edit, WriteSync sync = WriteSync::ToDisk)
 {
     FileWriteLock lock(path);
     if (!lock.usable())
@@ -596,7 +596,7 @@ bool changeFile(const QString& path, F&& edit)
         return false;
     }
     QString error;
-    if (!writeFileAtomically(path, out, &error)) {
+    if (!writeFileAtomically(path, out, &error, sync)) {
         qCWarning(lcIni).noquote() << "ini file not changed:" << error;
         return false;
     }
@@ -627,65 +627,106 @@ QString IniFile::readString(const QString& section, const QString& key, const QS
     return unquote(doc->lines[k].value);
 }
 
-bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+namespace {
+
+bool writableEntry(const QString& path, const QString& section, const QString& key, const QString& value)
 {
     if (!validSectionName(section) || !validKeyName(key) || hasLineBreakOrNul(value)) {
-        qCWarning(lcIni) << "refused ini write with an unusable name or value:" << path_ << section << key;
+        qCWarning(lcIni) << "refused ini write with an unusable name or value:" << path << section << key;
         return false;
     }
-    const QString& path = path_;
-    return changeFile(path_, [&](Document& doc) {
-        const QString written = quoteForWrite(value);
-        if (const SectionInfo* s = findSection(doc, section)) {
-            const qsizetype k = findKey(doc, *s, key);
-            if (k >= 0) {
-                // Keep the line's own spelling of the key and its blanks around the '='.
-                Line& line = doc.lines[k];
-                if (line.value == written)
-                    return Edit::Unchanged;  // already on disk as asked
-                const QString text = decodeBytes(line.raw, doc.encoding);
-                qsizetype valueStart = text.indexOf(u'=') + 1;
-                while (valueStart < text.size() && text[valueStart].isSpace())
-                    ++valueStart;
-                auto newLine = makeLine(doc, text.left(valueStart) + written);
-                if (!newLine) {
-                    qCWarning(lcIni) << "value does not fit the ini file's code page:" << path << section << key;
-                    return Edit::Failed;
-                }
-                newLine->eol = line.eol;
-                line = *newLine;
-                return Edit::Changed;
-            }
-            // New key: after the section's last key line, so trailing blank lines and comments stay below it.
-            qsizetype insertAt = s->header + 1;
-            for (qsizetype i = s->header + 1; i < s->end; ++i)
-                if (doc.lines[i].kind == LineKind::Key)
-                    insertAt = i + 1;
-            auto newLine = makeLine(doc, key.trimmed() + u'=' + written);
+    return true;
+}
+
+// The change of one value in the parsed file, as writeString makes it; the tables are not rebuilt.
+Edit setValue(Document& doc, const QString& path, const QString& section, const QString& key,
+              const QString& value)
+{
+    const QString written = quoteForWrite(value);
+    if (const SectionInfo* s = findSection(doc, section)) {
+        const qsizetype k = findKey(doc, *s, key);
+        if (k >= 0) {
+            // Keep the line's own spelling of the key and its blanks around the '='.
+            Line& line = doc.lines[k];
+            if (line.value == written)
+                return Edit::Unchanged;  // already on disk as asked
+            const QString text = decodeBytes(line.raw, doc.encoding);
+            qsizetype valueStart = text.indexOf(u'=') + 1;
+            while (valueStart < text.size() && text[valueStart].isSpace())
+                ++valueStart;
+            auto newLine = makeLine(doc, text.left(valueStart) + written);
             if (!newLine) {
-                qCWarning(lcIni) << "key does not fit the ini file's code page:" << path << section << key;
+                qCWarning(lcIni) << "value does not fit the ini file's code page:" << path << section << key;
                 return Edit::Failed;
             }
-            newLine->eol = doc.eolStyle;
-            if (insertAt > 0 && doc.lines[insertAt - 1].eol.isEmpty())
-                doc.lines[insertAt - 1].eol = doc.eolStyle;
-            doc.lines.insert(insertAt, *newLine);
+            newLine->eol = line.eol;
+            line = *newLine;
             return Edit::Changed;
         }
-        auto headerLine = makeLine(doc, u'[' + section.trimmed() + u']');
-        auto keyLine = makeLine(doc, key.trimmed() + u'=' + written);
-        if (!headerLine || !keyLine) {
-            qCWarning(lcIni) << "name does not fit the ini file's code page:" << path << section << key;
+        // New key: after the section's last key line, so trailing blank lines and comments stay below it.
+        qsizetype insertAt = s->header + 1;
+        for (qsizetype i = s->header + 1; i < s->end; ++i)
+            if (doc.lines[i].kind == LineKind::Key)
+                insertAt = i + 1;
+        auto newLine = makeLine(doc, key.trimmed() + u'=' + written);
+        if (!newLine) {
+            qCWarning(lcIni) << "key does not fit the ini file's code page:" << path << section << key;
             return Edit::Failed;
         }
-        headerLine->eol = doc.eolStyle;
-        keyLine->eol = doc.eolStyle;
-        if (!doc.lines.isEmpty() && doc.lines.back().eol.isEmpty())
-            doc.lines.back().eol = doc.eolStyle;
-        doc.lines.append(*headerLine);
-        doc.lines.append(*keyLine);
+        newLine->eol = doc.eolStyle;
+        if (insertAt > 0 && doc.lines[insertAt - 1].eol.isEmpty())
+            doc.lines[insertAt - 1].eol = doc.eolStyle;
+        doc.lines.insert(insertAt, *newLine);
         return Edit::Changed;
-    });
+    }
+    auto headerLine = makeLine(doc, u'[' + section.trimmed() + u']');
+    auto keyLine = makeLine(doc, key.trimmed() + u'=' + written);
+    if (!headerLine || !keyLine) {
+        qCWarning(lcIni) << "name does not fit the ini file's code page:" << path << section << key;
+        return Edit::Failed;
+    }
+    headerLine->eol = doc.eolStyle;
+    keyLine->eol = doc.eolStyle;
+    if (!doc.lines.isEmpty() && doc.lines.back().eol.isEmpty())
+        doc.lines.back().eol = doc.eolStyle;
+    doc.lines.append(*headerLine);
+    doc.lines.append(*keyLine);
+    return Edit::Changed;
+}
+
+}  // namespace
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    if (!writableEntry(path_, section, key, value))
+        return false;
+    return changeFile(path_, [&](Document& doc) { return setValue(doc, path_, section, key, value); });
+}
+
+bool IniFile::writeStrings(const QList<IniEntry>& entries, WriteSync sync)
+{
+    for (const IniEntry& e : entries) {
+        if (!writableEntry(path_, e.section, e.key, e.value))
+            return false;
+    }
+    if (entries.isEmpty())
+        return true;
+    return changeFile(path_, [&](Document& doc) {
+        Edit result = Edit::Unchanged;
+        for (const IniEntry& e : entries) {
+            switch (setValue(doc, path_, e.section, e.key, e.value)) {
+            case Edit::Failed:
+                return Edit::Failed;
+            case Edit::Changed:
+                reindex(doc);  // the next entry finds what this one added
+                result = Edit::Changed;
+                break;
+            case Edit::Unchanged:
+                break;
+            }
+        }
+        return result;
+    }, sync);
 }
 
 bool IniFile::keyExists(const QString& section, const QString& key, Qt::CaseSensitivity cs) const

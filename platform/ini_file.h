@@ -1,10 +1,19 @@
 // Ini files with the Windows profile rules: case-insensitive names, first match wins, one-line atomic writes.
 #pragma once
 
+#include "platform/atomic_file.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace platform {
+
+// One value for IniFile::writeStrings().
+struct IniEntry {
+    QString section;
+    QString key;
+    QString value;
+};
 
 // One ini file on disk. A file is parsed once and again only when it changed on disk (its size, time
 // stamps or inode; a file changed in the last moments is also compared byte for byte), so a change by
@@ -28,6 +37,12 @@ public:
     // The file is replaced atomically (written beside, then renamed) only when every byte reached the
     // disk. False when it cannot be written; the old file then stays as it was.
     bool writeString(const QString& section, const QString& key, const QString& value);
+
+    // The same as writeString for each entry in turn, in one replacement of the file: afterwards the file
+    // reads as after those calls one by one. All or nothing: false when one entry cannot be written, and
+    // the file then stays as it was. With WriteSync::ToSystem the new file is handed to the operating
+    // system without waiting for the disk (see writeFileAtomically), for records written often.
+    bool writeStrings(const QList<IniEntry>& entries, WriteSync sync = WriteSync::ToDisk);
 
     // True when the section holds the key; `cs` decides how the key name is compared.
     bool keyExists(const QString& section, const QString& key,

@@ -258,6 +258,21 @@ bool TZumoVar::WritePrtInfoValue(const QString& section, const QString& key, con
     return storeWrite(PrtInfoFile, section, key, value);
 }
 
+bool TZumoVar::WriteConnectionRecord(const QList<platform::IniEntry>& entries)
+{
+    for (const platform::IniEntry& e : entries) {
+        if (e.section.trimmed().isEmpty() || e.key.trimmed().isEmpty())
+            return false;
+    }
+    std::lock_guard lock(g_storeMutex);
+    if (!ensureStoreFile(PrtInfoFile, false))
+        return false;
+    const bool ok = platform::IniFile(PrtInfoFile).writeStrings(entries, platform::WriteSync::ToSystem);
+    if (!ok)
+        qCWarning(lcZumoVar) << "cannot write" << entries.size() << "values to" << PrtInfoFile;
+    return ok;
+}
+
 void TZumoVar::InitSysPm()
 {
     // The fields get their defaults first, so that they hold them also when the file is missing.

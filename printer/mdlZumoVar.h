@@ -1,6 +1,7 @@
 // Printer-state singleton: current model names, factory flag, settings store files and the event queue.
 #pragma once
 
+#include "platform/ini_file.h"
 #include "printer/mdlType.h"
 #include "printer/mdlZumoVarLists.h"
 
@@ -135,6 +136,10 @@ public:
     bool WriteSysPmValue(const QString& section, const QString& key, const QString& value);
     QString ReadPrtInfoValue(const QString& section, const QString& key);
     bool WritePrtInfoValue(const QString& section, const QString& key, const QString& value);
+    // Lines of the connection record, written at once: one replacement of the file, all or nothing. The
+    // record is rewritten several times at every connection, so the file is handed to the system without
+    // waiting for the disk: it survives the program's end, and a power cut may bring back the record before.
+    bool WriteConnectionRecord(const QList<platform::IniEntry>& entries);
     // Reads the system options, writing every missing one with its default.
     void InitSysPm();
     // model + "_LastPrt" / "_LastPortTypeId" / "_LastPrtPort"; empty for a model name the files refuse.

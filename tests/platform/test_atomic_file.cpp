@@ -94,4 +94,26 @@ const NoRoomCase kNoRoomCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, AtomicFileNoRoom, ::testing::ValuesIn(kNoRoomCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A write handed to the system without waiting for the disk is whole and in place when the call returns,
+// and a write that fails is reported and leaves the old file.
+TEST_F(AtomicFileTest, AWriteToTheSystemIsWholeAndFailsAsLoudly)
+{
+    writeBytes(path(), "old content");
+    QString error;
+    ASSERT_TRUE(writeFileAtomically(path(), QByteArray("new"), &error, platform::WriteSync::ToSystem))
+        << error.toStdString();
+    EXPECT_EQ(readBytes(path()), QByteArray("new"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("f.dat")});
+    bool ok = true;
+    {
+        platform_test::FileSizeLimit limit(10);
+        ASSERT_TRUE(limit.active());
+        ok = writeFileAtomically(path(), QByteArray(100, 'n'), &error, platform::WriteSync::ToSystem);
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readBytes(path()), QByteArray("new"));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("f.dat")});
+}
+
 }  // namespace
