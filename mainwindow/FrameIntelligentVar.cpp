@@ -39,24 +39,6 @@ void breakDownBox(const QString& message)
             QStringLiteral(" (ERRNO:20200303_100101)"));
 }
 
-// Closes the port the click opened, whatever happens in between.
-class PortScope
-{
-public:
-    explicit PortScope(TDevPrt& device) : device_(device) { open_ = device_.OpenPort(true); }
-    ~PortScope()
-    {
-        if (open_)
-            device_.ClosePort(true);
-    }
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-    bool open() const { return open_; }
-
-private:
-    TDevPrt& device_;
-    bool open_ = false;
-};
 
 } // namespace
 
@@ -101,8 +83,8 @@ void TfraIntelligentVar::btnGetIntelligentVarClick()
             outcome_ = IntelligentVarOutcome::OpenFailed;
             return;
         }
-        const PortScope port(*device);
-        if (!port.open()) {
+        const DevicePortScope port(*device);
+        if (!port.opened()) {
             outcome_ = IntelligentVarOutcome::OpenFailed;
             return;
         }
@@ -131,8 +113,8 @@ void TfraIntelligentVar::btnSetIntelligentVarClick()
         }
         int written = -1;
         {
-            const PortScope port(*device);
-            if (!port.open()) {
+            const DevicePortScope port(*device);
+            if (!port.opened()) {
                 outcome_ = IntelligentVarOutcome::OpenFailed; // the device object showed why
                 return;
             }

@@ -50,24 +50,6 @@ void breakDownBox(const QString& message)
             QStringLiteral(" (ERRNO:20200303_100101)"));
 }
 
-// Closes the port the click opened, whatever happens in between.
-class PortScope
-{
-public:
-    explicit PortScope(TDevPrt& device) : device_(device) { open_ = device_.OpenPort(true); }
-    ~PortScope()
-    {
-        if (open_)
-            device_.ClosePort(true);
-    }
-    PortScope(const PortScope&) = delete;
-    PortScope& operator=(const PortScope&) = delete;
-    bool open() const { return open_; }
-
-private:
-    TDevPrt& device_;
-    bool open_ = false;
-};
 
 // Enables the button again when the click is over, however it ends.
 class ButtonBack
@@ -216,8 +198,8 @@ void TfrmSetTool::page2HeightSet()
         }
         bool written = false;
         {
-            const PortScope port(*device);
-            if (!port.open()) {
+            const DevicePortScope port(*device);
+            if (!port.opened()) {
                 LastPrintHeightOutcome = PrintHeightOutcome::OpenFailed; // the device object said why
                 return;
             }

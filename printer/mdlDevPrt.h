@@ -205,3 +205,23 @@ private:
     std::atomic<bool> replyMayBePending_{false};  // a getval reply may still arrive late
     std::atomic<bool> replyMayBeLate_{false};     // a getval got no reply: wait the short late-reply time once
 };
+
+// Opens the device object's port (with its error box on failure) and closes it at the end when it opened
+// it, whatever happens in between.
+class DevicePortScope
+{
+public:
+    explicit DevicePortScope(TDevPrt& device) : device_(device), opened_(device.OpenPort(true)) {}
+    ~DevicePortScope()
+    {
+        if (opened_)
+            device_.ClosePort(true);
+    }
+    DevicePortScope(const DevicePortScope&) = delete;
+    DevicePortScope& operator=(const DevicePortScope&) = delete;
+    bool opened() const { return opened_; }
+
+private:
+    TDevPrt& device_;
+    bool opened_;
+};

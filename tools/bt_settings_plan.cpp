@@ -15,24 +15,6 @@ QByteArrayView view(std::string_view w)
     return QByteArrayView(w.data(), static_cast<qsizetype>(w.size()));
 }
 
-// Closes the device object's port when it opened it (nothing otherwise).
-class DevPortScope
-{
-public:
-    explicit DevPortScope(TDevPrt& dev) : dev_(dev), opened_(dev.OpenPort(true)) {}
-    ~DevPortScope()
-    {
-        if (opened_)
-            dev_.ClosePort(true);
-    }
-    DevPortScope(const DevPortScope&) = delete;
-    DevPortScope& operator=(const DevPortScope&) = delete;
-    bool opened() const { return opened_; }
-
-private:
-    TDevPrt& dev_;
-    bool opened_;
-};
 
 }  // namespace
 
@@ -111,7 +93,7 @@ Result WriteAll(const BtRows& rows, const BtValues& values, TDevPrt& dev)
             return {Status::InvalidInput, QString::fromLatin1(o.word.data() + 1, qsizetype(o.word.size()) - 2)};
     }
     {
-        DevPortScope port(dev);
+        DevicePortScope port(dev);
         if (!port.opened())
             return {Status::OpenFailed, QString()};
         for (const auto& o : options) {
@@ -132,7 +114,7 @@ namespace {
 
 Result doThenReset(TDevPrt& dev, int (TDevPrt::*command)(bool), const char* word, bool resetPrinter)
 {
-    DevPortScope port(dev);
+    DevicePortScope port(dev);
     if (!port.opened())
         return {Status::OpenFailed, QString()};
     if ((dev.*command)(false) != 1)
@@ -159,7 +141,7 @@ Result SetSvcMaskAndReset(const QString& mask, TDevPrt& dev)
 {
     if (!IsValidSvcMask(mask))
         return {Status::InvalidInput, QStringLiteral("bt_svcmask")};
-    DevPortScope port(dev);
+    DevicePortScope port(dev);
     if (!port.opened())
         return {Status::OpenFailed, QString()};
     if (dev.SetBtSvcMask(false, mask.trimmed()) != 1)
