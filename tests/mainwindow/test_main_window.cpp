@@ -389,6 +389,7 @@ TEST_F(MainWindowTest, ALanguageNameWithoutAnIdSwitchesNothing)
 {
     // Three names but two ids: the third entry has no language behind it.
     setLanguageKey("UtilityLanguage_1033.ini", "cbbLanguageList", "简体中文,English,Klingon");
+    setLanguageKey("UtilityLanguage_1033.ini", "LanguageIDList", "2052,1033");
     useBaseEdition();
     start();
     auto* languages = ctl<QComboBox>("cbbLanguageList");
