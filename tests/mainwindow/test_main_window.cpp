@@ -406,7 +406,9 @@ TEST_F(MainWindowTest, ALanguageNameWithoutAnIdSwitchesNothing)
 
 TEST_F(MainWindowTest, ALanguageWithoutItsTextsIsRefusedAndTheWindowKeepsItsLanguage)
 {
-    start(); // the edition offers five languages; only English and Chinese have texts here
+    // The edition offers five languages; here the Russian file has gone missing.
+    ASSERT_TRUE(QFile::remove(exe + QStringLiteral("UtilityLanguage_1049.ini")));
+    start();
     auto* languages = ctl<QComboBox>("cbbLanguageList");
     const int russian = int(window->LanguageIds.indexOf(QStringLiteral("1049")));
     ASSERT_GE(russian, 0);
