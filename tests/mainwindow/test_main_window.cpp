@@ -423,6 +423,23 @@ TEST_F(MainWindowTest, ALanguageWithoutItsTextsIsRefusedAndTheWindowKeepsItsLang
     EXPECT_TRUE(boxes.boxes().first().text.contains(QStringLiteral("UtilityLanguage_1049.ini")));
 }
 
+TEST_F(MainWindowTest, EveryOfferedLanguageSwitchesTheWindowToItsOwnTexts)
+{
+    start();
+    auto* languages = ctl<QComboBox>("cbbLanguageList");
+    ASSERT_GE(window->LanguageIds.size(), 5);
+    for (int i = int(window->LanguageIds.size()) - 1; i >= 0; --i) {
+        const QString id = window->LanguageIds.at(i);
+        boxes.clear();
+        choose(languages, i);
+        EXPECT_EQ(CurLanguageId.toStdString(), id.toStdString());
+        EXPECT_TRUE(boxes.boxes().isEmpty()) << id.toStdString();
+        EXPECT_EQ(ctl<QPushButton>("btnGet")->text().toStdString(), lang(id, "btnGet").toStdString());
+        EXPECT_EQ(ctl<QLabel>("lblLanguage")->text().toStdString(), lang(id, "lblLanguage").toStdString());
+        EXPECT_EQ(languages->currentIndex(), i) << id.toStdString();
+    }
+}
+
 TEST_F(MainWindowTest, AnEmptyLanguageListOffersChineseAlone)
 {
     setLanguageKey("UtilityLanguage_1033.ini", "cbbLanguageList", "");
