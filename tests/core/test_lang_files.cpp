@@ -1,4 +1,5 @@
-// Checks of the shipped language files: every key the code uses is present, in English and Chinese alike.
+// Checks of the shipped language files: every language offered has a complete, translated file with the keys
+// and placeholders of English.
 #include "core/lang_text_fields.h"
 #include "core/mdlConstLangVar.h"
 #include "platform/ini_file.h"
@@ -23,7 +24,10 @@ const QString kBase = kResources + QStringLiteral("UtilityLanguage.ini");
 
 struct LanguageFile {
     QString id;
-    QString path() const { return kResources + QStringLiteral("UtilityLanguage_") + id + QStringLiteral(".ini"); }
+    QString path() const
+    {
+        return kResources + QStringLiteral("UtilityLanguage_") + id + QStringLiteral(".ini");
+    }
 };
 
 // Ids of the shipped language files ("UtilityLanguage_<id>.ini" in the resources).
@@ -31,7 +35,8 @@ QStringList idsWithAFile()
 {
     static const QRegularExpression name(QStringLiteral(R"(^UtilityLanguage_(\d+)\.ini$)"));
     QStringList ids;
-    for (const QString& file : QDir(kResources).entryList({QStringLiteral("UtilityLanguage_*.ini")}, QDir::Files)) {
+    for (const QString& file :
+         QDir(kResources).entryList({QStringLiteral("UtilityLanguage_*.ini")}, QDir::Files)) {
         const auto m = name.match(file);
         if (m.hasMatch())
             ids << m.captured(1);
@@ -65,8 +70,9 @@ std::vector<LanguageFile> completeLanguages()
 const char* nameKeyOf(const QString& id)
 {
     static const std::pair<const char*, const char*> keys[] = {
-        {"2052", "Lang_Word_CN"}, {"1033", "Lang_Word_EN"}, {"1028", "Lang_Word_TW"}, {"1034", "Lang_Word_ES"},
-        {"1049", "Lang_Word_RU"}, {"1046", "Lang_Word_PT"}, {"1041", "Lang_Word_JP"}, {"1036", "Lang_Word_Fy"},
+        {"2052", "Lang_Word_CN"}, {"1033", "Lang_Word_EN"}, {"1028", "Lang_Word_TW"},
+        {"1034", "Lang_Word_ES"}, {"1049", "Lang_Word_RU"}, {"1046", "Lang_Word_PT"},
+        {"1041", "Lang_Word_JP"}, {"1036", "Lang_Word_Fy"},
     };
     for (const auto& [lid, key] : keys)
         if (id == QLatin1String(lid))
@@ -258,17 +264,22 @@ TEST(LanguageFiles, CompleteLanguagesHaveTheSameKeysAndPlaceholders)
         const platform::IniFile other(lf.path());
         ASSERT_EQ(other.sections(), QStringList{lf.id}) << id;
         const QStringList keys = other.keys(lf.id);
-        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << id << ": a key is written twice";
-        const QSet<QString> missing = QSet<QString>(enKeys.begin(), enKeys.end()) - QSet<QString>(keys.begin(), keys.end());
-        const QSet<QString> extra = QSet<QString>(keys.begin(), keys.end()) - QSet<QString>(enKeys.begin(), enKeys.end());
-        EXPECT_TRUE(missing.isEmpty()) << id << " lacks " << QStringList(missing.values()).join(u' ').toStdString();
+        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
+            << id << ": a key is written twice";
+        const QSet<QString> missing =
+            QSet<QString>(enKeys.begin(), enKeys.end()) - QSet<QString>(keys.begin(), keys.end());
+        const QSet<QString> extra =
+            QSet<QString>(keys.begin(), keys.end()) - QSet<QString>(enKeys.begin(), enKeys.end());
+        EXPECT_TRUE(missing.isEmpty())
+            << id << " lacks " << QStringList(missing.values()).join(u' ').toStdString();
         EXPECT_TRUE(extra.isEmpty()) << id << " has keys English lacks: "
                                      << QStringList(extra.values()).join(u' ').toStdString();
         for (const QString& key : enKeys) {
             const QString e = en.readString(enId, key);
             const QString t = other.readString(lf.id, key);
             EXPECT_EQ(placeholders(e), placeholders(t))
-                << id << ' ' << key.toStdString() << ": \"" << e.toStdString() << "\" / \"" << t.toStdString() << '"';
+                << id << ' ' << key.toStdString() << ": \"" << e.toStdString() << "\" / \"" << t.toStdString()
+                << '"';
             EXPECT_FALSE(t.trimmed().isEmpty()) << id << ' ' << key.toStdString() << " is blank";
             EXPECT_FALSE(t.contains(QChar::ReplacementCharacter)) << id << ' ' << key.toStdString();
         }
@@ -284,7 +295,9 @@ TEST(LanguageFiles, EveryLanguageFileIsTranslated)
         const char* pattern; // a character every text of that language but the shared terms holds
     };
     const Script scripts[] = {
-        {"2052", R"(\p{Han})"}, {"1028", R"(\p{Han})"},      {"1049", R"(\p{Cyrillic})"},
+        {"2052", R"(\p{Han})"},
+        {"1028", R"(\p{Han})"},
+        {"1049", R"(\p{Cyrillic})"},
         {"1041", R"([\p{Han}\p{Hiragana}\p{Katakana}])"},
     };
     const std::vector<LanguageFile> languages = completeLanguages();
@@ -330,7 +343,8 @@ TEST(LanguageFiles, TraditionalChineseFileHoldsNoSimplifiedCharacters)
     const LanguageFile tw{QStringLiteral("1028")};
     if (!QFile::exists(tw.path()))
         GTEST_SKIP() << "no Traditional Chinese file";
-    const QString simplified = QStringLiteral("设这为数据认页钮选择错误开关读写纸带连网络态时间删载显库码传称应复调试");
+    const QString simplified =
+        QStringLiteral("设这为数据认页钮选择错误开关读写纸带连网络态时间删载显库码传称应复调试");
     const platform::IniFile file(tw.path());
     for (const QString& key : file.keys(tw.id)) {
         const QString text = file.readString(tw.id, key);
@@ -352,7 +366,8 @@ TEST(LanguageFiles, EveryLanguageNamesAnInstalledFontWithItsGlyphs)
         EXPECT_TRUE(font == u"DejaVu Sans" || font == u"WenQuanYi Micro Hei")
             << lf.id.toStdString() << ": " << font.toStdString();
         const bool needsCjk = file.readString(lf.id, QStringLiteral("_MSG_Title_Error")).contains(cjk);
-        EXPECT_EQ(font == u"WenQuanYi Micro Hei", needsCjk) << lf.id.toStdString() << ": " << font.toStdString();
+        EXPECT_EQ(font == u"WenQuanYi Micro Hei", needsCjk)
+            << lf.id.toStdString() << ": " << font.toStdString();
         bool ok = false;
         EXPECT_GT(file.readString(lf.id, QStringLiteral("_FontSize")).toInt(&ok), 0) << lf.id.toStdString();
         file.readString(lf.id, QStringLiteral("_FontCharset")).toInt(&ok);
@@ -400,7 +415,8 @@ TEST(LanguageFiles, EveryCompleteLanguageIsOfferedInItsOwnList)
         ASSERT_NE(nameKey, nullptr) << id;
         EXPECT_EQ(baseNames[i], base.readString(QStringLiteral("Global"), QLatin1String(nameKey))) << id;
     }
-    EXPECT_EQ(QSet<QString>(baseIds.begin(), baseIds.end()).size(), baseIds.size()) << "an id is listed twice";
+    EXPECT_EQ(QSet<QString>(baseIds.begin(), baseIds.end()).size(), baseIds.size())
+        << "an id is listed twice";
     // Every shipped language file is offered.
     for (const QString& id : idsWithAFile())
         EXPECT_TRUE(baseIds.contains(id)) << "UtilityLanguage_" << id.toStdString() << ".ini is not offered";
