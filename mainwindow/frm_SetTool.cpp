@@ -227,6 +227,7 @@ void TfrmSetTool::InitFormObjects()
     ConnectUnitsAndFlags();
     ConnectServiceTools();
     ConnectFontLibAndScreen();
+    DisableButtonsWithoutAction();
     // The window's objects exist: model changes are applied from now on.
     ModelApplyEnabled = 1;
 }

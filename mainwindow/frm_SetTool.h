@@ -356,6 +356,43 @@ public:
     // (a long action while a dialog talks to the printer).
     ToolHost* ServiceDialogHost();
     std::unique_ptr<ToolHost> ServiceDialogHostObject;
+    // btnHelp: the help file beside the program, opened by the desktop.
+    void btnHelpClick();
+    // btnMore: PMenuMore at the pointer, 10 pixels lower.
+    void btnMoreClick();
+    // The "more" menu's printer reset (port opened and closed around it).
+    void mitemResetPrinterClick();
+
+    // ---- Firmware-version check (frm_SetTool_fw_check.cpp) ----
+    void ConnectFirmwareCheck();
+    // The check's group for the model applied: the button enabled when the check is allowed and the
+    // command library can reach the service; the support hint; both version edits emptied.
+    void AdaptFirmwareCheck();
+    void btnChkPrtFwVerClick();
+    void ShowCheckVerForm();
+
+    // Last step of the wiring: a push or tool button of the window that nothing listens to is disabled
+    // with the not-available tooltip (and logged), so that no visible button does nothing.
+    void DisableButtonsWithoutAction();
+
+    // ---- Developer menu of the debug mode (frm_SetTool_dev_menu.cpp) ----
+    void ConnectDeveloperMenu();
+    void ApplyDeveloperMenuCaptions();
+    void mitemGetPrtBasNameClick();
+    void mitemChangeCurPrtNameClick();
+    void mitemSetDefPrtClick();
+    void mitemFsFatfsFormatDiskClick();
+    void mitemMFWidthClick();
+    void mitemTestInputDataClick();
+    void mitemPortCloseClick();
+    void mitemPortOpenClick();
+    void mitemClearReadBufferClick();
+    void mitemPaperWidthClick();
+    void mitemNetSwitchGetClick();
+    // Writes the Ethernet switch; the success box only after the switch and the restart were written.
+    void SetNetSwitchFromMenu(bool on);
+    void mitemWSwitchGetClick();
+    void mitemWKeyRequireGetClick();
 
     // ---- Key, font and automatic-template download windows (frm_SetTool_frames.cpp) ----
     void ConnectDownloadFrames();

@@ -140,6 +140,8 @@ TfrmSetTool2::TfrmSetTool2(QWidget* parent) : QMainWindow(parent)
     QAction* n2 = n1->addAction(QStringLiteral("N2"));
     n2->setObjectName(QStringLiteral("N2"));
     n2->setEnabled(false);
+    n2->setToolTip(core::langText(QStringLiteral("Lang_NotAvailableYet")));
+    n1->setToolTipsVisible(true);
 
     connect(cmbPrts, &QComboBox::activated, this, [this] { cmbPrtsChange(); });
     connect(btnMain, &QPushButton::clicked, this, [this] { btnMainClick(); });

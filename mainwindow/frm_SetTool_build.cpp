@@ -529,7 +529,8 @@ QWidget* TfrmSetTool::BuildTestPage()
     for (const char* name : {"btnCalibrateSensor", "btnFactoryDefault", "btnResetPrinter", "btnPrintTestPage",
                              "btnConfigPage", "btnPrintModel", "Button13", "Button6", "Button8",
                              "BtnHavePaperAutoLearn", "BtnNoPaperAutoLearn", "Button15", "Button16", "Button14",
-                             "Button17", "Button18", "Button10", "Button12", "Button19", "btnRfidTest"}) {
+                             "Button17", "Button18", "Button10", "Button12", "btnDisplayLang", "Button19",
+                             "btnRfidTest"}) {
         auto* b = button(grid, name);
         b->setFixedSize(179, 44);
         b->hide();
@@ -670,8 +671,7 @@ QWidget* TfrmSetTool::BuildSystemPage()
     auto* buttons = new QGridLayout;
     buttons->setSpacing(kGap);
     buttons->addWidget(button(p, "btnSysPara"), 0, 0);
-    buttons->addWidget(button(p, "btnDisplayLang"), 0, 1);
-    buttons->addWidget(button(p, "btnRTC"), 0, 2);
+    buttons->addWidget(button(p, "btnRTC"), 0, 1);
     buttons->addWidget(button(p, "btnScreen"), 1, 0);
     buttons->addWidget(button(p, "Button9"), 1, 1);
     buttons->setColumnStretch(3, 1);
@@ -737,13 +737,40 @@ void TfrmSetTool::BuildMenus()
     action(factory, "mitemDownCarbonBeltKey");
     QAction* separator = more->addSeparator();
     separator->setObjectName(QStringLiteral("mitemSpTest"));
+    // Developer menu (debug mode only). Items without an action of their own are disabled and say so.
     QMenu* test = subMenu(more, "mitemTest");
+    test->setToolTipsVisible(true);
+    action(test, "mitemFrmTestMain");
+    action(test, "mitemGetPrtBasName");
+    action(test, "mitemChangeCurPrtName");
+    action(test, "mitemSetDefPrt");
+    QMenu* myA = subMenu(test, "mitemMyA");
+    QMenu* cmds = subMenu(myA, "mitemCmds");
+    cmds->setToolTipsVisible(true);
+    action(cmds, "mitemCmd_StrKey");
+    action(test, "mitemFrmByte2Str");
+    action(test, "mitemFs_fatfs_format_disk");
+    action(test, "mitemMFWidth");
+    action(test, "mitemTestInputData");
+    action(test, "mitemPortClose");
+    action(test, "mitemPortOpen");
+    action(test, "mitemClearReadBuffer_1");
+    action(test, "mitem_MY_GetVal_PARA_use_capacity");
+    action(test, "mitemPaperWidth");
+    QMenu* ethernet = subMenu(test, "mitemEthernet");
+    action(ethernet, "mitemNetSwitchGet");
+    action(ethernet, "mitemNetSwitchSetOn");
+    action(ethernet, "mitemNetSwitchSetOff");
+    QMenu* wifi = subMenu(test, "mitemWifi");
+    wifi->setToolTipsVisible(true);
+    action(wifi, "mitemWSwitchGet");
+    action(wifi, "mitemWSwitchSet");
+    action(wifi, "mitemWKeyRequireGet");
+    action(wifi, "mitemWKeyRequireSet");
     action(test, "mitemDownFonts");
     action(test, "mitemDownPaperRollKey_2");
     action(test, "mitemDownCarbonBeltKey_2");
     action(test, "mitemDownFonts_2");
-    action(test, "mitem_MY_GetVal_PARA_use_capacity");
-    action(test, "mitemPaperWidth");
     action(test, "mitemRwFlagSelAllToY");
     action(test, "mitemRwFlagSelAllToN");
 

@@ -1,5 +1,6 @@
 // The main window's side of the model application and the start-up connection: the view they work on.
 #include "mainwindow/frm_SetTool.h"
+#include "tools/dev_tools.h"
 
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
@@ -138,6 +139,12 @@ void adaptFontStorage(TfrmSetTool& w, const PageAdaptation&)
     w.FillFontStorageCombo();
 }
 
+// 42. The firmware-version check.
+void adaptFirmwareCheck(TfrmSetTool& w, const PageAdaptation&)
+{
+    w.AdaptFirmwareCheck();
+}
+
 // 43. The power-up and head-close lists; their enabled state then follows the paper type shown, so that a
 // model change never leaves an action disabled by the previous model's rule (the sensor is not chosen).
 void adaptPaperActions(TfrmSetTool& w, const PageAdaptation& a)
@@ -171,7 +178,7 @@ constexpr AdaptStep kAdaptSteps[] = {
     {.number = 18, .apply = adaptSettingLists},  {.number = 24, .apply = adaptPrintSpeeds},
     {.number = 27, .apply = adaptFontStorage},   {.number = 29, .apply = adaptFirmwareFrame},
     {.number = 35, .apply = adaptBasicTab},      {.number = 38, .apply = adaptTearOff},
-    {.number = 40, .apply = adaptRfidTestPage},
+    {.number = 40, .apply = adaptRfidTestPage},  {.number = 42, .apply = adaptFirmwareCheck},
     {.number = 43, .apply = adaptPaperActions},
 };
 
@@ -385,8 +392,8 @@ void TfrmSetTool::setWindowCaption(const QString& caption)
 
 void TfrmSetTool::addTestLog(const QString& line)
 {
-    // The developer test window is not part of this build; its log line goes to the program's log.
     qCInfo(lcMainWindow).noquote() << line;
+    AddTestLog(line);
 }
 
 // ---- Window methods that run the model application and the start-up connection ----

@@ -119,12 +119,8 @@ void TfrmSetTool::ConnectControls()
         });
     if (auto* fontLib = findChild<QAction*>(QStringLiteral("mitemDownFontLib")))
         connect(fontLib, &QAction::triggered, this, [this] { ShowFontLibFrame(); });
-    if (auto* more = control<QPushButton>(QStringLiteral("btnMore"))) {
-        connect(more, &QPushButton::clicked, this, [this, more] {
-            if (auto* menu = findChild<QMenu*>(QStringLiteral("PMenuMore")))
-                menu->popup(more->mapToGlobal(QPoint(0, more->height())));
-        });
-    }
+    if (auto* more = control<QPushButton>(QStringLiteral("btnMore")))
+        connect(more, &QPushButton::clicked, this, [this] { btnMoreClick(); });
 
     // One second after creation the process gives unused memory back, once.
     QTimer::singleShot(kTrimAfterMs, this, [] {

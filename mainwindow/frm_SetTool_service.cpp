@@ -11,6 +11,7 @@
 #include "printer/mdlZumoVar.h"
 #include "tools/FormSlashHeight.h"
 #include "tools/FrameRfidTest.h"
+#include "tools/calib_lang_dialogs.h"
 #include "tools/function_tests.h"
 #include "tools/printer_status.h"
 #include "tools/raw_command.h"
@@ -88,9 +89,6 @@ void TfrmSetTool::ConnectServiceTools()
     if (auto* getval = findChild<QAction*>(QStringLiteral("mitem_MY_GetVal_PARA_use_capacity")))
         connect(getval, &QAction::triggered, this, [this] { TestGetValUseCapacity(); });
     for (const TestButton& t : TestButtons) {
-        // btnDisplayLang opens a dialog of the system page that this version does not have.
-        if (QLatin1String(t.name) == QLatin1String("btnDisplayLang"))
-            continue;
         if (auto* b = control<QAbstractButton>(QLatin1String(t.name)))
             connect(b, &QAbstractButton::clicked, this, [this, b] { DoAct(b); });
     }
@@ -101,6 +99,7 @@ void TfrmSetTool::ApplyServiceToolCaptions()
 {
     SetCaption(QStringLiteral("lblMileage"), lang("Lang_Info_lblMileage"));
     SetCaption(QStringLiteral("mitem_MY_GetVal_PARA_use_capacity"), lang("Lang_Dev_GetValUseCapacity"));
+    ApplyDeveloperMenuCaptions();
     if (auto* raw = RawCommandPage.data())
         raw->FillLoadMethods();
     if (auto* rfid = qobject_cast<TfraRfidTest*>(RfidTestFrame.data()))
@@ -218,11 +217,22 @@ void TfrmSetTool::DoAct(QAbstractButton* sender)
         TForm12::SetCurrentForm(nullptr);
         break;
     }
-    case TestDialog::AdvancedCalibration:
-    case TestDialog::DisplayLanguage:
-        // Their dialogs are not part of this version (the buttons are disabled); give the port back.
+    case TestDialog::AdvancedCalibration: {
+        // The port stays open while the dialog is up and is closed when it has gone.
+        {
+            const ExchangeScope exchange(*this);
+            TForm3 dialog(ServiceDialogHost(), this);
+            dialog.exec();
+        }
         ClosePort();
         break;
+    }
+    case TestDialog::DisplayLanguage: {
+        const ExchangeScope exchange(*this);
+        TfrmDisplayLang dialog(ServiceDialogHost(), ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr, this);
+        dialog.exec();
+        break;
+    }
     case TestDialog::None:
         break;
     }
@@ -260,11 +270,6 @@ void TfrmSetTool::LayoutTestButtons()
             b->move(at.left, at.top);
             bottom = qMax(bottom, at.top + kTestButtonHeight);
         }
-    }
-    // The advanced calibration dialog of V10 printers is not part of this version.
-    if (auto* b = grid->findChild<QAbstractButton*>(QStringLiteral("Button12")); b != nullptr && ctx.generation() != 1) {
-        b->setEnabled(false);
-        b->setToolTip(lang("Lang_NotAvailableYet"));
     }
     grid->setMinimumSize(3 * kTestGridMargin + 2 * kTestButtonWidth, bottom + 17);
 }

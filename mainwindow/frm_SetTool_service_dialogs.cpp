@@ -15,14 +15,24 @@
 #include "tools/service_dialog_common.h"
 #include "tools/sys_para_dialogs.h"
 
+#include "platform/shell_open.h"
+#include "printer/mdlDevPrt.h"
+
 #include <QAction>
+#include <QButtonGroup>
+#include <QCursor>
+#include <QToolButton>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QPushButton>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)
 
 namespace
 {
+
+// The "more" menu opens this many pixels below the pointer.
+constexpr int kMenuDrop = 10;
 
 // The main window as the service dialogs' host.
 class MainWindowToolHost : public ToolHost
@@ -45,6 +55,34 @@ public:
 private:
     TfrmSetTool& window_;
 };
+
+// QObject::receivers is protected; named through a class derived from QObject it gives a pointer to
+// member that may be used on any object.
+struct SignalListeners : QObject {
+    static int count(const QObject* object, const char* signal)
+    {
+        return (object->*(&SignalListeners::receivers))(signal);
+    }
+};
+
+// True when something reacts to a press of the button (its own signals, its group, its menu).
+bool ButtonHasListener(const QAbstractButton* b)
+{
+    for (const char* signal : {SIGNAL(clicked(bool)), SIGNAL(pressed()), SIGNAL(released()), SIGNAL(toggled(bool))}) {
+        if (SignalListeners::count(b, signal) > 0)
+            return true;
+    }
+    if (const QButtonGroup* group = b->group()) {
+        if (SignalListeners::count(group, SIGNAL(idClicked(int))) > 0 ||
+            SignalListeners::count(group, SIGNAL(buttonClicked(QAbstractButton*))) > 0)
+            return true;
+    }
+    if (const auto* tool = qobject_cast<const QToolButton*>(b); tool && (tool->defaultAction() || tool->menu()))
+        return true;
+    if (const auto* push = qobject_cast<const QPushButton*>(b); push && push->menu())
+        return true;
+    return false;
+}
 
 } // namespace
 
@@ -81,6 +119,49 @@ void TfrmSetTool::ConnectServiceDialogs()
         connect(identity, &QPushButton::clicked, this, [this] { Button9Click(); });
     if (auto* setMask = findChild<QAction*>(QStringLiteral("mitemSet_bt_svcmask")))
         connect(setMask, &QAction::triggered, this, [this] { ShowBtSvcmaskForm(ServiceDialogHost(), this); });
+    if (auto* help = control<QPushButton>(QStringLiteral("btnHelp")))
+        connect(help, &QPushButton::clicked, this, [this] { btnHelpClick(); });
+    ConnectFirmwareCheck();
+    ConnectDeveloperMenu();
+}
+
+void TfrmSetTool::DisableButtonsWithoutAction()
+{
+    QStringList unwired;
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QPushButton*>(b) == nullptr && qobject_cast<QToolButton*>(b) == nullptr)
+            continue;
+        if (b->objectName().isEmpty() || b->objectName().startsWith(u"qt_") || ButtonHasListener(b))
+            continue;
+        b->setEnabled(false);
+        b->setToolTip(core::langText(QStringLiteral("Lang_NotAvailableYet")));
+        unwired << b->objectName();
+    }
+    if (!unwired.isEmpty())
+        qCWarning(lcMainWindow) << "buttons without an action, disabled:" << unwired;
+}
+
+void TfrmSetTool::btnHelpClick()
+{
+    const QString file = AppDir + QStringLiteral("Help.chm");
+    const platform::ShellOpenResult r = platform::openLocalFile(file);
+    if (r != platform::ShellOpenResult::Opened)
+        core::showErrorBox(MsgTitleError, file + QStringLiteral("\n") + platform::shellOpenResultText(r));
+}
+
+void TfrmSetTool::btnMoreClick()
+{
+    if (auto* menu = findChild<QMenu*>(QStringLiteral("PMenuMore")))
+        menu->popup(QCursor::pos() + QPoint(0, kMenuDrop));
+}
+
+void TfrmSetTool::mitemResetPrinterClick()
+{
+    TDevPrt* dev = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+    if (dev == nullptr)
+        return;
+    const ExchangeScope exchange(*this);
+    (void)dev->ResetPrinter(true);
 }
 
 void TfrmSetTool::btnAdvancedSettingsClick()

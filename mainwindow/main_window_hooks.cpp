@@ -4,6 +4,7 @@
 #include "core/mdlStartUp.h"
 #include "mainwindow/frm_SetTool.h"
 #include "mainwindow/frm_SetTool2.h"
+#include "tools/dev_tools.h"
 #include "tools/port_dialogs.h"
 
 #include <QAbstractButton>
@@ -87,6 +88,9 @@ void InstallMainWindowHooks(core::StartUpHooks& hooks)
     // The port dialogs live from after the main window until shutdown.
     hooks.createPortSettingForms = [] { CreatePortSettingDialogs(frmSetTool.data()); };
     hooks.destroyPortSettingForms = [] { FreePortSettingDialogs(); };
+    // The developer windows live from their first use until shutdown.
+    hooks.freeCommandsForm = [] { FreeCommandsForm(); };
+    hooks.freeTestMainForm = [] { FreeTestMainForm(); };
     hooks.stopWorkers = [] {
         if (frmSetTool)
             frmSetTool->StopWorkers();

@@ -39,34 +39,44 @@ struct WindowRefusal {
     const char* messageKey;
 };
 
-TEST_F(OtherPagesWindow, ARefusedValueOnAnyPageStopsTheWholeWriteBeforeThePortOpens)
+void PrintTo(const WindowRefusal& c, std::ostream* os)
 {
-    const WindowRefusal cases[] = {
-        {"an Ethernet octet above 255", 2, "txtIP4", "256", "lblIP", "Lang_Word_ValueBadAddress"},
-        {"an SSID with a quote", 2, "txtWName", "a\"b", "lblWName", "Lang_Word_ValueNotSendable"},
-        {"a WLAN gateway octet of 300", 2, "txtWGate3", "300", "lblGate", "Lang_Word_ValueBadAddress"},
-    };
-    for (const WindowRefusal& c : cases) {
-        SCOPED_TRACE(c.name);
-        connectTo("qM5C", c.generation);
-        readAll();
-        ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().value(0).text.toStdString();
-        type(c.edit, QString::fromUtf8(c.text));
-        EXPECT_TRUE(sim->waitIdle(3000));
-        sim->clearLog();
-        const int connections = sim->connectionsAccepted();
-
-        window->btnSetClick();
-        const auto info = boxesOf(core::BoxKind::Info);
-        ASSERT_EQ(info.size(), 1);
-        EXPECT_EQ(info[0].text, FormatLanguageText(core::langText(QLatin1String(c.messageKey)),
-                                                   {core::langText(QLatin1String(c.captionKey))}));
-        EXPECT_TRUE(sim->waitIdle(3000));
-        EXPECT_TRUE(sim->commands().isEmpty());
-        EXPECT_EQ(sim->connectionsAccepted(), connections); // the port was not even opened
-        boxes.clear();
-    }
+    *os << c.name;
 }
+
+class OtherPagesWindowRefusal : public OtherPagesWindow, public ::testing::WithParamInterface<WindowRefusal>
+{
+};
+
+// Each case starts its own window: the program's start-up runs once per window.
+TEST_P(OtherPagesWindowRefusal, ARefusedValueStopsTheWholeWriteBeforeThePortOpens)
+{
+    const WindowRefusal& c = GetParam();
+    connectTo("qM5C", c.generation);
+    readAll();
+    ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().value(0).text.toStdString();
+    type(c.edit, QString::fromUtf8(c.text));
+    EXPECT_TRUE(sim->waitIdle(3000));
+    sim->clearLog();
+    const int connections = sim->connectionsAccepted();
+
+    window->btnSetClick();
+    const auto info = boxesOf(core::BoxKind::Info);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0].text, FormatLanguageText(core::langText(QLatin1String(c.messageKey)),
+                                               {core::langText(QLatin1String(c.captionKey))}));
+    EXPECT_TRUE(sim->waitIdle(3000));
+    EXPECT_TRUE(sim->commands().isEmpty());
+    EXPECT_EQ(sim->connectionsAccepted(), connections); // the port was not even opened
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AnyPage, OtherPagesWindowRefusal,
+    ::testing::Values(
+        WindowRefusal{"EthernetOctetAbove255", 2, "txtIP4", "256", "lblIP", "Lang_Word_ValueBadAddress"},
+        WindowRefusal{"SsidWithAQuote", 2, "txtWName", "a\"b", "lblWName", "Lang_Word_ValueNotSendable"},
+        WindowRefusal{"WlanGatewayOctetOf300", 2, "txtWGate3", "300", "lblGate", "Lang_Word_ValueBadAddress"}),
+    [](const ::testing::TestParamInfo<WindowRefusal>& i) { return std::string(i.param.name); });
 
 TEST_F(OtherPagesWindow, PasswordsAreMaskedUntilTheUserRevealsThem)
 {

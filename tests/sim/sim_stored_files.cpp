@@ -68,6 +68,14 @@ bool removeStoredName(ModelStore& store, const QByteArray& type, const QByteArra
 StoredFileAnswer answerStoredFileDo(ModelStore& store, StoredFileRules& rules, const Unit& unit)
 {
     StoredFileAnswer answer;
+    // Formatting the printer's disk removes every stored file and says nothing.
+    if (unit.kind == UnitKind::Text && unit.verb == "do" && unit.words.size() == 1 &&
+        unit.words[0] == "fs_fatfs_format_disk") {
+        answer.taken = true;
+        for (const char* type : kListWords)
+            setStoredNames(store, type, {});
+        return answer;
+    }
     if (unit.kind != UnitKind::Text || unit.verb != "do" || unit.words.size() != 3 ||
         !isStoredListWord(unit.words[1]))
         return answer;

@@ -47,8 +47,8 @@ void addStoredName(ModelStore& store, const QByteArray& type, const QByteArray& 
 bool removeStoredName(ModelStore& store, const QByteArray& type, const QByteArray& name);
 
 // do "delete" <type> "<name>": removes the name and answers "OK"; a name the list does not hold, or one
-// of refuseDelete, is answered "NO". do "print" <type> "<name>" is recorded and not answered. Other
-// units are not taken.
+// of refuseDelete, is answered "NO". do "print" <type> "<name>" is recorded and not answered.
+// do "fs_fatfs_format_disk" empties every list and is not answered. Other units are not taken.
 StoredFileAnswer answerStoredFileDo(ModelStore& store, StoredFileRules& rules, const Unit& unit);
 
 }  // namespace sim

@@ -66,3 +66,14 @@ TEST(SimStoredFiles, EmptyListStillAnswersAndPrintsAreRecorded)
 }
 
 }  // namespace
+
+TEST(SimStoredFiles, FormattingTheDiskEmptiesEveryListWithoutAnswer)
+{
+    sim::ModelStore store(QStringLiteral("qM5C"), 1);
+    sim::setStoredNames(store, "bitmaps", {"a.bmp"});
+    EXPECT_EQ(store.handle(unitOf("do \"fs_fatfs_format_disk\"")), std::nullopt);
+    for (const char* type : {"fonts", "bitmaps", "labels", "autoform"}) {
+        EXPECT_TRUE(sim::storedNames(store, type).isEmpty()) << type;
+        EXPECT_EQ(store.handle(unitOf(QByteArray("getval \"") + type + '"')), QByteArray(1, '\0')) << type;
+    }
+}

@@ -1,5 +1,6 @@
 // Stand-in command library for tests: records every call in the file $CMDS_STUB_LOG, answers fixed values.
 //
+// $CMDS_STUB_FW sets the firmware service's answer and $CMDS_STUB_DENY refuses permissions (see there).
 // $CMDS_STUB_MODE changes the answers: "overflow" fills every out buffer to its last element without a
 // terminating zero and reports counts far above the buffer; "negative" reports negative counts.
 // Built twice: with CMDS_STUB_PARTIAL some entries are left out (see below).
@@ -245,10 +246,21 @@ STUB_EXPORT std::int32_t Cmds_GetPrtFirmwareLastOutputInfo(const char16_t* addre
 {
     record("Cmds_GetPrtFirmwareLastOutputInfo|" + fixedIn(address, kCmdsTextChars) + "|" +
            fixedIn(modelCode, kCmdsTextChars));
-    put(text1, kCmdsTextChars, "V1.2.3");
+    // $CMDS_STUB_FW: "fail" makes the service fail; "<version>|<link>" is the answer to give.
+    std::string version = "V1.2.3";
+    std::string link = "https://example.invalid/fw.bin";
+    if (const char* fw = std::getenv("CMDS_STUB_FW"); fw != nullptr && *fw != '\0') {
+        const std::string answer = fw;
+        if (answer == "fail")
+            return 0;
+        const std::size_t bar = answer.find('|');
+        version = answer.substr(0, bar);
+        link = bar == std::string::npos ? std::string() : answer.substr(bar + 1);
+    }
+    put(text1, kCmdsTextChars, version.c_str());
     put(text2, kCmdsTextChars, "second");
     put(text3, kCmdsTextChars, "third");
-    put(text4, kCmdsTextChars, "https://example.invalid/fw.bin");
+    put(text4, kCmdsTextChars, link.c_str());
     put(longText, kCmdsLongTextChars, "long text");
     return 1;
 }
@@ -260,6 +272,12 @@ STUB_EXPORT std::int32_t Cmds_GetPermissionByNo(const char16_t* number, std::uin
     record("Cmds_GetPermissionByNo|" + n + "|" + num(*flag));
     *flag = 1;
     put(out, kCmdsTextChars, "permission");
+    // $CMDS_STUB_DENY: comma-separated numbers that are not permitted.
+    if (const char* deny = std::getenv("CMDS_STUB_DENY"); deny != nullptr) {
+        const std::string denied = std::string(",") + deny + ",";
+        if (denied.find("," + n + ",") != std::string::npos)
+            return 2;
+    }
     return (n == "9999030101" || n == "5636759874") ? 1 : 2;
 }
 #endif

@@ -1,8 +1,10 @@
-// Reading the printer's firmware version, comparing versions, and the command-set permission switch.
-#include "mainwindow/fw_version_check.h"
+// Reading the printer's firmware version, comparing it with the latest published one through the command library, and the command-set permission switch.
+#include "tools/fw_version_check.h"
 
 #include "core/cmds_library.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
+#include "platform/shell_open.h"
 #include "printer/PrinterCMD.h"
 #include "printer/PrinterNumKey_CMD_Key.h"
 #include "printer/mdlZumoFuncFTN.h"
@@ -53,7 +55,91 @@ int compareDigitRuns(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseSensitive);
 }
 
+// Display names per model code of the firmware service, first matching group wins.
+struct ModelCodeGroup {
+    const char* displayNames;  // comma-framed
+    const char* code;
+};
+constexpr ModelCodeGroup kModelCodeGroups[] = {
+    {.displayNames = ",qR5C,DX530C,D60,qR355,U540K,", .code = "qR5C"},
+    {.displayNames = ",qM5C,DX510C,Y520,RD53V,TORMEL,", .code = "qM5C"},
+    {.displayNames = ",qR5N,VYN CY59 LCD USE,VYN CY59 USE,Z-6500,KV700,KV740,KV900,KV940,BD5111M,Corvane,Telis,"
+                     "Corvane Pro,Telis Pro,",
+     .code = "qR5N"},
+    {.displayNames = ",qW5C,DX520C,", .code = "qW5C"},
+    {.displayNames = ",qR5A,DX530A,OMBREL RD3572,MDR-931,", .code = "qR5A"},
+};
+
 } // namespace
+
+QString FirmwareModelCode(const QString& displayName)
+{
+    for (const ModelCodeGroup& g : kModelCodeGroups) {
+        if (IsInCommaList(displayName, QString::fromLatin1(g.displayNames)))
+            return QString::fromLatin1(g.code);
+    }
+    return displayName;
+}
+
+bool FirmwareServiceAvailable()
+{
+    return CmdsLibrary().Cmds_GetPrtFirmwareLastOutputInfo != nullptr;
+}
+
+bool FirmwareCheckAllowed(const QString& model)
+{
+    return CmdsLibrary().GetPermissionByNo(QString::fromLatin1(FwVersionCheckPermissionNo)) == 1 ||
+           IsInCommaList(model, QString::fromLatin1(FwCheckModelsWithoutPermission));
+}
+
+bool IsOpenableFirmwareLink(const QString& link)
+{
+    return platform::checkLink(link.trimmed(), platform::LinkScope::Web) == platform::ShellOpenResult::Opened;
+}
+
+LatestFirmwareInfo QueryLatestFirmware(const QString& serviceAddress, const QString& modelCode)
+{
+    LatestFirmwareInfo info;
+    QString second, third, longText;
+    info.ok = CmdsLibrary().GetPrtFirmwareLastOutputInfo(serviceAddress, modelCode, info.version, second, third,
+                                                         info.link, longText) != 0;
+    info.version = info.version.trimmed();
+    info.link = info.link.trimmed();
+    // An answer without a version names nothing to compare with.
+    if (info.version.isEmpty())
+        info.ok = false;
+    if (!info.ok) {
+        info.version.clear();
+        info.link.clear();
+    }
+    return info;
+}
+
+FwCheckResult RunFirmwareCheck(const QString& serviceAddress, const QString& modelCode, bool debugMode)
+{
+    FwCheckResult r;
+    bool read = false;
+    GetPrtFwVer(true, read, true, r.printerVersion);
+    if (!read) {
+        r.outcome = FwCheckOutcome::PrinterUnread;
+        return r;
+    }
+    const LatestFirmwareInfo latest = QueryLatestFirmware(serviceAddress, modelCode);
+    if (!latest.ok) {
+        r.serviceFailed = true;
+        if (!debugMode) {
+            r.outcome = FwCheckOutcome::ServiceFailed;
+            return r;
+        }
+        r.latest = QString::fromLatin1(DebugFallbackLatestVersion);
+    } else {
+        r.latest = latest.version;
+        r.link = latest.link;
+    }
+    r.outcome = IsNewerFirmwareVersion(r.latest, r.printerVersion) ? FwCheckOutcome::NewerAvailable
+                                                                   : FwCheckOutcome::UpToDate;
+    return r;
+}
 
 void LoadAltCmdSetFlag()
 {
