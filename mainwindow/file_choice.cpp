@@ -14,6 +14,12 @@ OpenFileChooser& chooser()
     return c;
 }
 
+SaveFileChooser& saveChooser()
+{
+    static SaveFileChooser c;
+    return c;
+}
+
 } // namespace
 
 QString ChooseFileToOpen(QWidget* parent, const QString& filter)
@@ -26,4 +32,16 @@ QString ChooseFileToOpen(QWidget* parent, const QString& filter)
 void SetOpenFileChooser(OpenFileChooser c)
 {
     chooser() = std::move(c);
+}
+
+QString ChooseFileToSave(QWidget* parent, const QString& filter)
+{
+    if (saveChooser())
+        return saveChooser()(parent, filter);
+    return QFileDialog::getSaveFileName(parent, QString(), QString(), filter);
+}
+
+void SetSaveFileChooser(SaveFileChooser c)
+{
+    saveChooser() = std::move(c);
 }

@@ -15,3 +15,8 @@ using OpenFileChooser = std::function<QString(QWidget* parent, const QString& fi
 QString ChooseFileToOpen(QWidget* parent, const QString& filter);
 // Replaces the dialog (tests); an empty function brings the platform's dialog back.
 void SetOpenFileChooser(OpenFileChooser chooser);
+
+// The save-file dialog of the parameter files, replaceable in the same way. Empty when the user cancels.
+using SaveFileChooser = std::function<QString(QWidget* parent, const QString& filter)>;
+QString ChooseFileToSave(QWidget* parent, const QString& filter);
+void SetSaveFileChooser(SaveFileChooser chooser);

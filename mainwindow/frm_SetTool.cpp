@@ -1,6 +1,8 @@
 // The utility's main window: construction, start-up settings, deferred start-up and teardown.
 #include "mainwindow/frm_SetTool.h"
 
+#include "mainwindow/FrameIntelligentVar.h"
+
 #include "core/debug_log.h"
 #include "core/dialog_service.h"
 #include "core/mdlConstLangVar.h"
@@ -244,9 +246,8 @@ void TfrmSetTool::CreateIntelligentVarFrames()
     if (content == nullptr)
         return;
     for (int i = 0; i < kIntelligentVarFrames; ++i) {
-        auto* frame = new QFrame(content);
-        frame->setObjectName(QStringLiteral("FraIntelligentVar%1").arg(i + 1));
-        frame->setProperty("VarNumber", i + 1);
+        auto* frame = new TfraIntelligentVar(
+            i + 1, [] { return ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr; }, content);
         if (content->layout() != nullptr)
             content->layout()->addWidget(frame);
         frame->show();
@@ -585,4 +586,12 @@ void TfrmSetTool::closeEvent(QCloseEvent* event)
     }
     StopWorkers();
     event->accept();
+}
+
+void TfrmSetTool::RefreshIntelligentVarFrames()
+{
+    for (const QPointer<QWidget>& frame : IntelligentVarFrames) {
+        if (auto* var = dynamic_cast<TfraIntelligentVar*>(frame.data()))
+            var->InitLanguage();
+    }
 }

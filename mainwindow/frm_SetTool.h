@@ -1,6 +1,7 @@
 // The utility's main window: printer panel, tool-bar pages, settings tabs, language and life cycle.
 #pragma once
 
+#include "mainwindow/page_adaptation.h"
 #include "mainwindow/rw_flags.h"
 #include "mainwindow/set_tool_view.h"
 #include "mainwindow/ui_lock_list.h"
@@ -246,6 +247,32 @@ public:
     QMap<QString, QString> OtherDots;
     // Stops a running read and joins its thread (its results are dropped). Idempotent.
     void StopReading();
+
+    // ---- Parameter files and default sets (frm_SetTool_param_files.cpp) ----
+    // Connects btnSave and btnLoad (run once at construction).
+    void ConnectParamFileButtons();
+    // btnSave: the shown values into a parameter file, written whole or not at all.
+    void btnSaveClick();
+    // btnLoad: a parameter file checked whole, then applied; any refusal changes nothing on the window.
+    void btnLoadClick();
+    // The shown values as the default set of `section` (the display name) in DefaultSettings.ini; false
+    // with `error` when the file could not be written (the file on disk is then as it was).
+    bool SaveDefaultSettings(const QString& section, QString* error = nullptr);
+    // The default set of `section` into the controls; false when there is none or it was refused.
+    bool LoadDefaultSettings(const QString& section);
+    // The DPL page's user-code rows, shown exactly while the custom control codes are chosen
+    // (frm_SetTool_rows.cpp); ConnectDplRows makes them follow the choice (run once at construction).
+    void LayoutDplRows();
+    void ConnectDplRows();
+    // ModelInHideList: -1 when the model is one of the edition's second printer list, else 0.
+    int ModelInHideList = 0;
+    // What the page adaptation depends on, taken now.
+    AdaptationInputs AdaptationInputsNow() const;
+    // The intelligent-variable frames' captions (step 39 of the page adaptation).
+    void RefreshIntelligentVarFrames();
+    // Whether the default-set question of debug mode was asked, and its answer (1 before it was asked).
+    std::uint8_t LoadLastReadAsked = 0;
+    std::uint8_t LoadLastReadAnswer = 1;
 
     // ---- Files and fonts pages: downloads and the files stored on the printer
     // (frm_SetTool_files.cpp, frm_SetTool_fonts.cpp) ----

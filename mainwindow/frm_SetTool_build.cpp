@@ -410,6 +410,8 @@ QWidget* TfrmSetTool::BuildConfigPage()
     v->addLayout(buttons);
     BuildBasicPage();
     BuildOtherPages();
+    ConnectParamFileButtons();
+    ConnectDplRows();
     return p;
 }
 

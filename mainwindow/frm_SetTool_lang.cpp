@@ -415,6 +415,7 @@ void TfrmSetTool::ApplyLanguage()
     ApplyControlCaptions();
     ApplyKeptTexts();
     ApplyScreenAndFontItems();
+    RefreshIntelligentVarFrames(); // the variable frames' own captions
     // The settings pages' option lists in the new language; a choice whose value is still offered stays.
     FillListsForLanguage();
     UpdateDensityRange(); // the range label in the language's wording

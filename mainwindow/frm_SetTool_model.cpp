@@ -6,13 +6,20 @@
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
 #include "mainwindow/model_apply.h"
+#include "mainwindow/frm_SetTool_param_files.h"
 #include "mainwindow/page_adaptation.h"
 #include "mainwindow/startup_connect.h"
+#include "core/cmds_library.h"
+#include "core/debug_log.h"
+#include "core/text_provider.h"
 #include "printer/mdlZumoVar.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTextEdit>
+#include <QAction>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -57,92 +64,23 @@ void setEnabledOf(TfrmSetTool& w, const char* name, bool enabled)
         c->setEnabled(enabled);
 }
 
-void setVisibleOf(TfrmSetTool& w, std::initializer_list<const char*> names, bool visible)
+// 17. Factory mode: the model's default set. In debug mode only after the question, asked once per
+// window, was answered OK.
+void loadDefaultSettings(TfrmSetTool& w, const PageAdaptation& a, bool ask)
 {
-    for (const char* name : names) {
-        if (QWidget* c = w.control(QLatin1String(name)))
-            c->setVisible(visible);
+    if (ask && GlobalVar != nullptr) {
+        if (w.LoadLastReadAsked == 0) {
+            w.LoadLastReadAnswer = GlobalVar->AskMessageDialog(QStringLiteral("是否载入上次读取的信息？"),
+                                                               GlobalVar->MsgDialogHeight,
+                                                               GlobalVar->MsgDialogWidth) == 1
+                                       ? 1
+                                       : 0;
+            w.LoadLastReadAsked = 1;
+        }
+        if (w.LoadLastReadAnswer != 1)
+            return;
     }
-}
-
-// 7. The buzzer volume may be changed only where the model sets it.
-void adaptBuzzerVolume(TfrmSetTool& w, const PageAdaptation& a)
-{
-    w.FillFixedBasicItems();
-    setEnabledOf(w, "cmbBuzzerVolume", BuzzerVolumeEnabled(a.ctx));
-}
-
-// 12. The heat-table adjustment row.
-void adaptHeatAdj(TfrmSetTool& w, const PageAdaptation& a)
-{
-    setVisibleOf(w, {"cmbHeatAdj", "Label19"}, HeatAdjRowVisible(a.ctx));
-}
-
-// 13. The reprint-after-error row.
-void adaptReprintAfterError(TfrmSetTool& w, const PageAdaptation& a)
-{
-    setVisibleOf(w, {"lblReprintAfterError", "cmbReprintAfterError"}, ReprintRowVisible(a.ctx, a.display));
-}
-
-// 16. The ribbon row and its list.
-void adaptRibbon(TfrmSetTool& w, const PageAdaptation& a)
-{
-    setVisibleOf(w, {"cmbRibbon", "lblRibbon"}, RibbonRowVisible(a.ctx));
-    w.FillRibbonCombo();
-}
-
-// 18. The lists of the settings rows.
-void adaptSettingLists(TfrmSetTool& w, const PageAdaptation&)
-{
-    w.FillSettingLists();
-}
-
-// 24. The print speeds.
-void adaptPrintSpeeds(TfrmSetTool& w, const PageAdaptation&)
-{
-    w.FillPrintSpeedList();
-}
-
-// 29. The OTA frame of the firmware group.
-void adaptFirmwareFrame(TfrmSetTool& w, const PageAdaptation&)
-{
-    w.ApplyFirmwareFrame();
-}
-
-// 35. The basic settings page itself.
-void adaptBasicTab(TfrmSetTool& w, const PageAdaptation& a)
-{
-    w.SetTabPageVisible(w.control(QStringLiteral("tabComSet")), BasicTabVisible(a.ctx));
-}
-
-// 38. The tear-off row.
-void adaptTearOff(TfrmSetTool& w, const PageAdaptation& a)
-{
-    setVisibleOf(w, {"txtTearOff", "lblZTearOff", "Label1"}, TearOffRowVisible(a.ctx));
-}
-
-// 14. The function-test buttons.
-void adaptTestButtons(TfrmSetTool& w, const PageAdaptation&)
-{
-    w.LayoutTestButtons();
-}
-
-// 40. The RFID test page.
-void adaptRfidTestPage(TfrmSetTool& w, const PageAdaptation&)
-{
-    w.AdaptRfidTestPage();
-}
-
-// 27. The font storages the model offers, and the default one.
-void adaptFontStorage(TfrmSetTool& w, const PageAdaptation&)
-{
-    w.FillFontStorageCombo();
-}
-
-// 42. The firmware-version check.
-void adaptFirmwareCheck(TfrmSetTool& w, const PageAdaptation&)
-{
-    w.AdaptFirmwareCheck();
+    w.LoadDefaultSettings(a.display);
 }
 
 // 43. The power-up and head-close lists; their enabled state then follows the paper type shown, so that a
@@ -165,32 +103,88 @@ void adaptPaperActions(TfrmSetTool& w, const PageAdaptation& a)
     setEnabledOf(w, "cmbZMediaPowerUp", r.mediaPowerUpEnabled);
 }
 
-// One step of the adaptation, numbered as in the adaptation table; the steps run in this order and a later
-// step that touches the same control wins. Steps of pages this window does not build yet are left out.
-struct AdaptStep {
-    int number;
-    void (*apply)(TfrmSetTool&, const PageAdaptation&);
-};
-constexpr AdaptStep kAdaptSteps[] = {
-    {.number = 7, .apply = adaptBuzzerVolume},   {.number = 12, .apply = adaptHeatAdj},
-    {.number = 13, .apply = adaptReprintAfterError}, {.number = 14, .apply = adaptTestButtons},
-    {.number = 16, .apply = adaptRibbon},
-    {.number = 18, .apply = adaptSettingLists},  {.number = 24, .apply = adaptPrintSpeeds},
-    {.number = 27, .apply = adaptFontStorage},   {.number = 29, .apply = adaptFirmwareFrame},
-    {.number = 35, .apply = adaptBasicTab},      {.number = 38, .apply = adaptTearOff},
-    {.number = 40, .apply = adaptRfidTestPage},  {.number = 42, .apply = adaptFirmwareCheck},
-    {.number = 43, .apply = adaptPaperActions},
-};
-
-constexpr bool stepsInOrder()
+// The work of the window at a step besides the plan's changes.
+void runAction(TfrmSetTool& w, const PageAdaptation& a, AdaptAction action)
 {
-    for (std::size_t i = 1; i < std::size(kAdaptSteps); ++i) {
-        if (kAdaptSteps[i - 1].number >= kAdaptSteps[i].number)
-            return false;
+    switch (action) {
+    case AdaptAction::FillFixedBasicItems: w.FillFixedBasicItems(); break;
+    case AdaptAction::LayoutTestButtons: w.LayoutTestButtons(); break;
+    case AdaptAction::FillRibbonList: w.FillRibbonCombo(); break;
+    case AdaptAction::LoadDefaultSettings: loadDefaultSettings(w, a, false); break;
+    case AdaptAction::AskThenLoadDefaults: loadDefaultSettings(w, a, true); break;
+    case AdaptAction::FillSerialLists:
+        w.FillSettingLists();
+        FillPageListsForFiles(w); // the lists of the pages after the basic one
+        w.LayoutDplRows();
+        break;
+    case AdaptAction::FillPrintSpeeds: w.FillPrintSpeedList(); break;
+    case AdaptAction::FillFontStorages: w.FillFontStorageCombo(); break;
+    case AdaptAction::ApplyFirmwareFrame: w.ApplyFirmwareFrame(); break;
+    case AdaptAction::RefreshIntelligentVars: w.RefreshIntelligentVarFrames(); break;
+    case AdaptAction::ShowTestOtherTab: w.ShowTestOtherTab(); break;
+    case AdaptAction::FillPaperActionLists: adaptPaperActions(w, a); break;
+    // The serial, parity and pairing lists belong to the pages' own state (OtherPageStateOf).
+    case AdaptAction::FillParityList:
+    case AdaptAction::FillBtSimplePairing: break;
     }
-    return true;
 }
-static_assert(stepsInOrder(), "the adaptation steps run in the order of their numbers");
+
+// One change of the plan on the window: a tab page, a menu item or a control found by name. Controls
+// this window does not have are left out.
+void applyChange(TfrmSetTool& w, const ControlChange& c)
+{
+    if (c.kind == ChangeKind::Visible && c.control.startsWith(QLatin1String("tab"))) {
+        if (QWidget* page = w.control(c.control))
+            w.SetTabPageVisible(page, c.on);
+        return;
+    }
+    if (c.control.startsWith(QLatin1String("mitem"))) {
+        QAction* item = w.findChild<QAction*>(c.control);
+        if (item == nullptr) {
+            if (auto* menu = w.findChild<QMenu*>(c.control))
+                item = menu->menuAction();
+        }
+        if (item != nullptr && c.kind == ChangeKind::Visible)
+            item->setVisible(c.on);
+        else if (item != nullptr && c.kind == ChangeKind::Enabled)
+            item->setEnabled(c.on);
+        return;
+    }
+    // The pages of the stacked panel and the firmware frame follow their own buttons and step.
+    if (c.control == QLatin1String("FraDownFontLib") || c.control == QLatin1String("FraDownFirmware"))
+        return;
+    QWidget* widget = w.control(c.control);
+    if (widget == nullptr)
+        return;
+    switch (c.kind) {
+    case ChangeKind::Visible: widget->setVisible(c.on); break;
+    case ChangeKind::Enabled: widget->setEnabled(c.on); break;
+    case ChangeKind::CaptionKey: {
+        const QString text = core::langText(c.text);
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            label->setText(text);
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->setText(text);
+        break;
+    }
+    case ChangeKind::ReadOnly:
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->setReadOnly(true);
+        else if (auto* text = qobject_cast<QTextEdit*>(widget))
+            text->setReadOnly(true);
+        break;
+    case ChangeKind::Emptied:
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->clear();
+        break;
+    case ChangeKind::NoSelection:
+        if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(-1);
+        }
+        break;
+    }
+}
 
 } // namespace
 
@@ -303,11 +297,49 @@ void TfrmSetTool::fillSensorCombos()
     FillSensorSelectCombo(option_lists::ModelMode);
 }
 
+AdaptationInputs TfrmSetTool::AdaptationInputsNow() const
+{
+    AdaptationInputs in;
+    in.ctx = CurrentRowContext();
+    in.display = selectedModelText();
+    in.factoryMode = ZumoVar != nullptr && ZumoVar->FactoryMode == 1;
+    in.debugMode = GlobalVar != nullptr && GlobalVar->DebugMode == 1;
+    in.secondPrinterList = SecondPrinterListText;
+    if (ZumoVar != nullptr) {
+        in.wlanSwitchShown = ZumoVar->IsWlanSwitchShown();
+        in.netSwitchShown = ZumoVar->IsNetSwitchShown();
+        in.btSwitchShown = ZumoVar->IsBtSwitchShown();
+    }
+    in.fwCheckPermission = CmdsLibrary().GetPermissionByNo(QLatin1String(FwCheckPermissionNo)) == 1;
+    in.realTestMarker = RealTestMarkerExists();
+    return in;
+}
+
 void TfrmSetTool::adaptPages()
 {
-    const PageAdaptation a{.ctx = CurrentRowContext(), .display = selectedModelText()};
-    for (const AdaptStep& step : kAdaptSteps)
-        step.apply(*this, a);
+    const AdaptationInputs in = AdaptationInputsNow();
+    const PageAdaptationPlan plan = PlanPageAdaptation(in);
+    ModelInHideList = plan.modelInHideList ? -1 : 0;
+    const PageAdaptation a{.ctx = in.ctx, .display = in.display};
+    // Step by step: the changes of a step, then its work; a later step wins.
+    std::size_t change = 0;
+    std::size_t action = 0;
+    for (int step = 1; step <= kAdaptationStepCount; ++step) {
+        for (; change < plan.changes.size() && plan.changes[change].step == step; ++change)
+            applyChange(*this, plan.changes[change]);
+        for (; action < plan.actions.size() && plan.actions[action].step == step; ++action)
+            runAction(*this, a, plan.actions[action].action);
+    }
+    // The firmware-version check also needs the command library, which the plan does not know of; no step
+    // after it touches its controls.
+    AdaptFirmwareCheck();
+    // The resolution row of the other-settings page: shown, never written.
+    for (const char* name : {"edtLbl_Dpi", "cmbDpi"}) {
+        if (QWidget* w = control(QLatin1String(name)))
+            w->setVisible(plan.otherRows.dpiRowVisible);
+    }
+    if (QWidget* dpi = control(QStringLiteral("cmbDpi")))
+        dpi->setEnabled(false);
 }
 
 // The file types of the files page; the code-page list comes with the other-settings page.

@@ -240,6 +240,7 @@ PageState OtherPageStateOf(TfrmSetTool& window, const BasicPageState& basic)
     if (ZumoVar == nullptr)
         return PageState{};
     PageState state = OtherPageStateOf(basic, *ZumoVar);
+    state.modelInHideList = window.ModelInHideList != 0;
     // A user code whose feature the model lacks is locked.
     for (const DplRow row : {DplRow::Soh, DplRow::Stx, DplRow::Cr, DplRow::Cntby}) {
         if (QWidget* code = window.control(DplRowDef(row).idText()))

@@ -330,6 +330,15 @@ void TfrmSetTool::WriteAllSettings()
         case WriteStep::DropPendingInput:
             (void)ReadPending();
             break;
+        case WriteStep::SaveDefaultSettings:
+            // The factory's default set is what a successful write sent; after a failed one it stays.
+            if (failed.isEmpty()) {
+                QString error;
+                if (!SaveDefaultSettings(selectedModelText(), &error))
+                    failed += core::langText(QStringLiteral("ParamFile_DefaultsSaveFailed")).arg(error) +
+                              QStringLiteral("\r\n");
+            }
+            break;
         case WriteStep::ResetPrinter:
             (void)DoCmdAndClose("\"reset_printer\"");
             break;

@@ -209,13 +209,19 @@ QStringList keyOnlyWrites(int zone)
                    l.section(u' ', 1);
     }
     out << QStringLiteral("setval heat_adj 1");
-    // Then Bluetooth (switch, name, simple pairing, PIN), Ethernet (switch, DHCP off, the addresses in address
-    // order), WLAN (switch in factory mode only, station mode, DHCP on: no address; the station's name and
-    // key) and the code page.
-    QStringList more{"206 = 01", "242 = 02", "403 = 01", "404 = 02", "138 = 00",
-                     "104 = 53494d2d42540000000000000000000000000000000000000000000000000000", "106 = 01",
-                     "105 = 3030303000000000000000000000000000000000000000000000000000000000", "131 = 01",
-                     "100 = 00", "101 = c0a80021", "102 = ffffff00", "103 = c0a80001"};
+    // Then Bluetooth (switch in factory mode only, name, simple pairing, PIN), Ethernet (switch in factory
+    // mode only, DHCP off, the addresses in address order), WLAN (switch in factory mode only, station mode,
+    // DHCP on: no address; the station's name and key) and the code page.
+    QStringList more{"206 = 01", "242 = 02", "403 = 01", "404 = 02"};
+    if (zone == 0)
+        more << QStringLiteral("138 = 00");
+    more << QStringLiteral("104 = 53494d2d42540000000000000000000000000000000000000000000000000000")
+         << QStringLiteral("106 = 01")
+         << QStringLiteral("105 = 3030303000000000000000000000000000000000000000000000000000000000");
+    if (zone == 0)
+        more << QStringLiteral("131 = 01");
+    more << QStringLiteral("100 = 00") << QStringLiteral("101 = c0a80021") << QStringLiteral("102 = ffffff00")
+         << QStringLiteral("103 = c0a80001");
     if (zone == 0)
         more << QStringLiteral("132 = 01");
     more << QStringLiteral("120 = 02") << QStringLiteral("130 = 01")
@@ -243,9 +249,9 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringList{"do unlock_para"} + keyOnlyWrites(0) +
                         QStringList{"do save_param_zone", "do reset_printer"},
                     30},
-        // Outside factory mode no unlock; a key-only printer still saves its parameters.
+        // Outside factory mode no unlock and no switch rows; a key-only printer still saves its parameters.
         FactoryCase{"KeyOnlyOutsideFactoryMode", "MV580", 2, "-EN", keyOnlyReads(1), kKeyOnlyShown,
-                    keyOnlyWrites(1) + QStringList{"do save_param_zone", "do reset_printer"}, 29},
+                    keyOnlyWrites(1) + QStringList{"do save_param_zone", "do reset_printer"}, 27},
         // A generation-1 printer in factory mode: asked for its generation, then the same bracket.
         FactoryCase{"Generation1InFactoryMode",
                     "qM5C",

@@ -13,6 +13,12 @@ using namespace std::string_view_literals;
 // font pieces carry a two-character storage prefix and template names the command set before ".prn".
 constexpr TextWordSeed kTextWordSeeds[] = {
     {.word = "lcd_model", .gen1 = "LCD-A", .gen2 = "LCD-A"},
+    // The printer variables of the intelligent-variable page; a fresh printer holds "0" in each.
+    {.word = "V00", .gen1 = "0", .gen2 = "0"},
+    {.word = "V01", .gen1 = "0", .gen2 = "0"},
+    {.word = "V02", .gen1 = "0", .gen2 = "0"},
+    {.word = "V03", .gen1 = "0", .gen2 = "0"},
+    {.word = "V04", .gen1 = "0", .gen2 = "0"},
     {.word = "company", .gen1 = "SIMCO", .gen2 = "SIMCO"},
     {.word = "printer", .gen1 = "SIM PRINTER", .gen2 = "SIM PRINTER"},
     {.word = "sw_ether", .gen1 = "on", .gen2 = "on"},
