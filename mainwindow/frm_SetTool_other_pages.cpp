@@ -303,11 +303,15 @@ void ShowOtherValues(TfrmSetTool& window, const OtherReadResults& results)
     for (const std::optional<PageReadResult>& page : results.pages) {
         if (!page)
             continue;
+        // A combo that offers no item with the caption read keeps what it showed, and its row is not written.
+        QSet<QString> notShown;
         for (auto it = page->shown.cbegin(); it != page->shown.cend(); ++it) {
             if (auto* combo = window.control<QComboBox>(it.key())) {
                 const int index = combo->findText(it.value(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
                 if (index >= 0)
                     combo->setCurrentIndex(index);
+                else
+                    notShown.insert(it.key());
             } else if (auto* edit = window.control<QLineEdit>(it.key())) {
                 edit->setText(it.value());
             }
@@ -315,6 +319,10 @@ void ShowOtherValues(TfrmSetTool& window, const OtherReadResults& results)
         for (const QString& id : page->failed)
             window.OtherValid.remove(id);
         for (const QString& id : page->read) {
+            if (notShown.contains(id)) {
+                window.OtherValid.remove(id);
+                continue;
+            }
             window.OtherValid.insert(id);
             window.OtherDots.remove(id);
         }

@@ -98,13 +98,12 @@ PageReadResult ReadDplPage(const PageState& state, ParamReader& reader, std::ato
     // 1. Label width: not read by number (the edit is emptied and counts as read).
     CountItem(result, itemsDone);
     if (!state.modelInHideList) {
-        if (numbered) {
+        if (numbered)
             result.Show(DplRowDef(DplRow::LabelWidth), QString());
-        } else {
+        else
             readLength(DplRow::LabelWidth);
-            if (result.read.contains(DplRowDef(DplRow::LabelWidth).idText()))
-                result.actions << QStringLiteral("LabelWidthReadOk");
-        }
+        if (result.read.contains(DplRowDef(DplRow::LabelWidth).idText()))
+            result.actions << QStringLiteral("LabelWidthReadOk");
     }
     // 2. Control codes.
     CountItem(result, itemsDone);

@@ -56,6 +56,18 @@ bool IsIpv6Address(const QString& text)
     return inet_pton(AF_INET6, ascii.constData(), &address) == 1;
 }
 
+std::optional<int> Ipv6PrefixLength(const QString& text)
+{
+    if (text.isEmpty() || text.size() > 3)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const int n = text.toInt();
+    return n <= 128 ? std::optional<int>(n) : std::nullopt;
+}
+
 PageReadResult ReadEthPage(const PageState& state, ParamReader& reader, std::atomic<std::int32_t>* itemsDone)
 {
     PageReadResult result;
@@ -138,8 +150,12 @@ PageReadResult ReadEthPage(const PageState& state, ParamReader& reader, std::ato
             continue;
         const PageRow& row = EthRowDef(which);
         const TextReply reply = reader.getVal(row.word);
-        if (reply.received())
-            result.Show(row, ReplyText(reply));
+        // Only an address (or a prefix length) is shown: anything else would be refused by the next write.
+        const QString value = ReplyText(reply);
+        const bool understood = which == EthRow::V6SubnetLen ? Ipv6PrefixLength(value).has_value()
+                                                             : IsIpv6Address(value);
+        if (reply.received() && understood)
+            result.Show(row, value);
         else
             result.Fail(state, row);
     }
@@ -226,10 +242,11 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values)
             if (!due(which) || value.isEmpty())
                 continue;
             if (which == EthRow::V6SubnetLen) {
-                bool ok = false;
-                const int n = value.toInt(&ok);
-                if (!ok || n < 0 || n > 128) {
-                    plan.Refuse(state, row, ok ? PageRefusalCause::OutOfRange : PageRefusalCause::NotANumber, value);
+                if (!Ipv6PrefixLength(value)) {
+                    bool number = false;
+                    (void)value.toInt(&number);
+                    plan.Refuse(state, row, number ? PageRefusalCause::OutOfRange : PageRefusalCause::NotANumber,
+                                value);
                     continue;
                 }
             } else if (!IsIpv6Address(value)) {

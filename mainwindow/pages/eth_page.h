@@ -48,5 +48,7 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values);
 
 // True when `text` is an IPv6 address (no zone, no brackets).
 bool IsIpv6Address(const QString& text);
+// An IPv6 prefix length: decimal digits only, 0 to 128; nothing for any other text.
+std::optional<int> Ipv6PrefixLength(const QString& text);
 
 void FillEthLists(PageState& state, const TZumoVarLists& lists);

@@ -162,7 +162,11 @@ PageReadResult ReadWlanPage(const PageState& state, ParamReader& reader, std::at
         const PageRow& row = WlanRowDef(WlanRow::Mac);
         std::optional<QString> text;
         bool mayBeEmpty = false;
-        if (!state.Numbered()) {
+        // By text on every printer past generation 1 but U570 and the alternative command set, the key-only
+        // models too.
+        const bool macText =
+            state.ctx.generation != 1 && !state.ctx.ModelIn(",U570,") && state.ctx.altCmdSet != 1;
+        if (macText) {
             if (const TextReply reply = reader.getVal(row.word); reply.received())
                 text = ReplyText(reply);
         } else if (state.ctx.ModelIn(",qR5Y,")) {

@@ -304,6 +304,11 @@ RoundTrip roundTripCases[] = {
      {setkey(KeyEthSwitch, 1, 1), setkey(KeyEthDhcp, 1, 0), setkeyBytes(KeyEthIp, QByteArray("\x21\x00\xA8\xC0", 4)),
       setkeyBytes(KeyEthMask, QByteArray("\x00\xFF\xFF\xFF", 4)), setkeyBytes(KeyEthGateway, QByteArray("\x01\x00\xA8\xC0", 4)),
       setkeyBytes(KeyEthMac, QByteArray("\x00\x11\x22\x33\x44\x55", 6))}},
+    {"Ethernet, an IPv6 model on generation 1: the IPv6 rows are counted but neither read nor written", "qR5N", 1,
+     &ReadEthPage, &PlanEthWrite, keys({131, 100}) + keys({101, 102, 103}, 4) + keys({113}, 6), kEthShown, 9,
+     {setkey(KeyEthSwitch, 1, 1), setkey(KeyEthDhcp, 1, 0), setkeyBytes(KeyEthIp, QByteArray("\x21\x00\xA8\xC0", 4)),
+      setkeyBytes(KeyEthMask, QByteArray("\x00\xFF\xFF\xFF", 4)), setkeyBytes(KeyEthGateway, QByteArray("\x01\x00\xA8\xC0", 4)),
+      setkeyBytes(KeyEthMac, QByteArray("\x00\x11\x22\x33\x44\x55", 6))}},
     {"Ethernet and IPv6, generation 2: an IPv6 model by text", "qR5N", 2, &ReadEthPage, &PlanEthWrite,
      getvals({"ethernet_switch", "eth_dhcp", "eth_ip", "eth_mask", "eth_gateway", "eth_ip_v6",
               "eth_subnet_length_v6", "eth_gateway_v6", "eth_mac"}),
@@ -331,6 +336,24 @@ RoundTrip roundTripCases[] = {
      10,
      {setkey(KeyWlanSwitch, 1, 0), setkey(KeyWlanMode, 1, 1), setkeyText(KeyWlanApSsid, "SIM-AP"),
       setkey(KeyWlanKeyRequire, 1, 1), setkeyText(KeyWlanApKey, "12345678")}},
+    {"WLAN, generation 1 in station mode with DHCP off: the station's parameters, addresses last octet first",
+     "qM5C", 1, &ReadWlanPage, &PlanWlanWrite,
+     keys({132, 120}) + keys({124, 125}, 32) + keys({130}) + keys({129, 134, 133}, 4) + keys({147}, 6) +
+         keys({121}),
+     sorted(QStringList{"cmbWSwitch=Off", "cmbWifiAP_PwdNeeded=Yes", "cmbWifiDhcp=OFF", "cmbWifiMode=Station (STA)",
+                        "txtWName=SIM-STA", "txtWPWD=87654321"} +
+            parts("txtWIP", {"192", "168", "1", "50"}) + parts("txtWGate", {"192", "168", "1", "1"}) +
+            kWlanAddresses),
+     10,
+     {setkey(KeyWlanSwitch, 1, 0), setkey(KeyWlanMode, 1, 2), setkey(KeyWlanDhcp, 1, 0),
+      setkeyBytes(KeyWlanStaIp, QByteArray("\x32\x01\xA8\xC0", 4)),
+      setkeyBytes(KeyWlanStaMask, QByteArray("\x00\xFF\xFF\xFF", 4)),
+      setkeyBytes(KeyWlanStaGateway, QByteArray("\x01\x01\xA8\xC0", 4)), setkeyText(KeyWlanStaSsid, "SIM-STA"),
+      setkeyText(KeyWlanStaKey, "87654321")},
+     [](sim::ModelStore& s) {
+         s.setKey(KeyWlanMode, {.kind = sim::ValueKind::Number, .bytes = QByteArray(1, '\x02')});
+         s.setKey(KeyWlanDhcp, {.kind = sim::ValueKind::Number, .bytes = QByteArray(1, '\x00')});
+     }},
     {"WLAN, generation 2: station with DHCP off writes DHCP and the addresses", "qM5C", 2, &ReadWlanPage,
      &PlanWlanWrite,
      getvals({"wlan_switch", "wlan_mod", "wlan_ssid", "wlan_key", "wlan_dhcp", "wlan_ip", "wlan_mask",
@@ -343,10 +366,10 @@ RoundTrip roundTripCases[] = {
      {setval("wlan_switch", "on"), setval("wlan_mod", "sta"), setval("wlan_dhcp", "off"),
       setval("wlan_ip", "192.168.1.50"), setval("wlan_mask", "255.255.255.0"), setval("wlan_gateway", "192.168.1.1"),
       setval("wlan_ssid", "SIMNET"), setval("wlan_key", "12345678")}},
-    {"WLAN, key-only model: the station's parameters, addresses by text; DHCP on writes no address", "MV580", 2,
+    {"WLAN, key-only model: the station's parameters, addresses and MAC by text; DHCP on writes no address", "MV580", 2,
      &ReadWlanPage, &PlanWlanWrite,
-     keys({132, 120}) + keys({124, 125}, 32) + keys({130}) + getvals({"wlan_ip", "wlan_mask", "wlan_gateway"}) +
-         keys({147}, 6) + keys({121}),
+     keys({132, 120}) + keys({124, 125}, 32) + keys({130}) +
+         getvals({"wlan_ip", "wlan_mask", "wlan_gateway", "wlan_mac"}) + keys({121}),
      sorted(QStringList{"cmbWSwitch=On", "cmbWifiAP_PwdNeeded=Yes", "cmbWifiDhcp=ON", "cmbWifiMode=Station (STA)",
                         "txtWName=SIM-STA", "txtWPWD=87654321"} +
             parts("txtWIP", {"192", "168", "1", "50"}) + parts("txtWGate", {"192", "168", "1", "1"}) +
@@ -354,6 +377,21 @@ RoundTrip roundTripCases[] = {
      10,
      {setkey(KeyWlanSwitch, 1, 1), setkey(KeyWlanMode, 1, 2), setkey(KeyWlanDhcp, 1, 1),
       setkeyText(KeyWlanStaSsid, "SIM-STA"), setkeyText(KeyWlanStaKey, "87654321")}},
+    {"WLAN, key-only model with DHCP off: addresses read by text go back by number in address order", "MV580", 2,
+     &ReadWlanPage, &PlanWlanWrite,
+     keys({132, 120}) + keys({124, 125}, 32) + keys({130}) +
+         getvals({"wlan_ip", "wlan_mask", "wlan_gateway", "wlan_mac"}) + keys({121}),
+     sorted(QStringList{"cmbWSwitch=On", "cmbWifiAP_PwdNeeded=Yes", "cmbWifiDhcp=OFF", "cmbWifiMode=Station (STA)",
+                        "txtWName=SIM-STA", "txtWPWD=87654321"} +
+            parts("txtWIP", {"192", "168", "1", "50"}) + parts("txtWGate", {"192", "168", "1", "1"}) +
+            kWlanAddresses),
+     10,
+     {setkey(KeyWlanSwitch, 1, 1), setkey(KeyWlanMode, 1, 2), setkey(KeyWlanDhcp, 1, 0),
+      setkeyBytes(KeyWlanStaIp, QByteArray("\xC0\xA8\x01\x32", 4)),
+      setkeyBytes(KeyWlanStaMask, QByteArray("\xFF\xFF\xFF\x00", 4)),
+      setkeyBytes(KeyWlanStaGateway, QByteArray("\xC0\xA8\x01\x01", 4)), setkeyText(KeyWlanStaSsid, "SIM-STA"),
+      setkeyText(KeyWlanStaKey, "87654321")},
+     [](sim::ModelStore& s) { s.setKey(KeyWlanDhcp, {.kind = sim::ValueKind::Number, .bytes = QByteArray(1, '\x00')}); }},
     {"WLAN, generation 2 in access-point mode with DHCP off: DHCP and addresses by text", "qM5C", 2,
      &ReadWlanPage, &PlanWlanWrite,
      getvals({"wlan_switch", "wlan_mod", "wlan_ssid", "wlan_key", "wlan_dhcp", "wlan_ip", "wlan_mask",
@@ -424,6 +462,8 @@ RoundTrip roundTripCases[] = {
      [](sim::ModelStore& s) { s.setWord("print_width", "834"); }},
     {"ZPL, key-only model: the page is neither read nor written", "MV580", 2, &ReadZplPage, &PlanZplWrite, {}, {},
      0, {}},
+    {"second page, key-only model on generation 2: no row applies, each still counted", "MV580", 2,
+     &ReadSecondPage, &PlanSecondWrite, {}, {}, 11, {}},
     // ---- Code page row ----
     {"code page, generation 1: a signed word", "qR5Y", 1, &ReadCodePageRow, &PlanCodePageWrite, keys({322}, 2),
      {"cmbCodepage=38 : Latin : CP_1252"}, 1, {setkey(KeyCodePage, 2, 38)}},
@@ -475,8 +515,9 @@ FaultCase faultCases[] = {
      &sim::setUnlistedReplies, {"cmbBtSwitch"}},
     {"a Bluetooth switch word outside the list", "qM5C", 2, &ReadBtPage, &PlanBtWrite, &sim::setUnlistedReplies,
      {"cmbBtSwitch"}},
-    {"malformed Ethernet addresses and MAC", "qR5N", 2, &ReadEthPage, &PlanEthWrite, &sim::setMalformedAddresses,
-     {"txtIP", "txtSN", "txtGate", "txtIP_MAC"}},
+    {"malformed Ethernet addresses, IPv6 texts and MAC", "qR5N", 2, &ReadEthPage, &PlanEthWrite,
+     &sim::setMalformedAddresses,
+     {"txtIP", "txtSN", "txtGate", "txtIP_MAC", "txtlIPv6", "txtV6SubnetLen", "txtV6Gateway"}},
     {"a Bluetooth MAC with dashes", "qM5C", 2, &ReadBtPage, &PlanBtWrite, &sim::setMalformedAddresses,
      {"txtBT_MAC"}},
     {"malformed WLAN addresses and MAC", "qM5C", 2, &ReadWlanPage, &PlanWlanWrite, &sim::setMalformedAddresses,
@@ -809,6 +850,139 @@ TEST_F(OtherPagesSim, TheDplNoteListsEachFailedRowOnALineOfItsOwn)
         EXPECT_FALSE(read.read.contains(QStringLiteral("txtDRowOffset")));
         ClosePortQuiet();
         printer.stop();
+    }
+    SetFtnCurrentModel(QString());
+}
+
+} // namespace
+
+namespace
+{
+
+// ---- Names exchanged URL-encoded in UTF-8 ----
+
+TEST_F(OtherPagesSim, AUrlEncodedNameIsShownDecodedAndGoesBackEncoded)
+{
+    sim::PrinterSimulator& printer = connect("qM5C", 2);
+    // The printer may write its hexadecimal digits in capitals; the program writes them in small letters.
+    printer.setWord("wlan_ssid", "My+Caf%C3%A9");
+    printer.setWord("bt_name", "Caf%C3%A9");
+    QSet<QString> features = allPageFeatures();
+    features << QLatin1String(FTNNo_wlan_WifiNameCode_1) << QLatin1String(FTNNo_Bluetooth_0_NameCode1);
+    const PageState state = pageStateFor(QStringLiteral("qM5C"), 2, features);
+    TDevPrt device;
+    PortParamReader reader(1, &device);
+    const PageReadResult wlan = ReadWlanPage(state, reader, nullptr);
+    const PageReadResult bt = ReadBtPage(state, reader, nullptr);
+    EXPECT_EQ(wlan.shown.value(QStringLiteral("txtWName")), QStringLiteral("My Caf\u00e9"));
+    EXPECT_EQ(bt.shown.value(QStringLiteral("txtBTName")), QStringLiteral("Caf\u00e9"));
+
+    printer.clearLog();
+    PageWritePlan plan = PlanWlanWrite(state, valuesAfter(wlan));
+    plan.Append(PlanBtWrite(state, valuesAfter(bt)));
+    EXPECT_TRUE(plan.refused.empty());
+    EXPECT_TRUE(SendPageSteps(plan, 1, &device).isEmpty());
+    QList<QByteArray> names;
+    for (const sim::LoggedUnit& unit : received(int(plan.steps.size()))) {
+        if (unit.unit.raw.contains("_ssid") || unit.unit.raw.contains("bt_name"))
+            names << unit.unit.raw;
+    }
+    EXPECT_EQ(names, (QList<QByteArray>{setval("wlan_ssid", "My+Caf%c3%a9"), setval("bt_name", "Caf%c3%a9")}));
+    ClosePortQuiet();
+    printer.stop();
+    SetFtnCurrentModel(QString());
+}
+
+} // namespace
+
+namespace
+{
+
+// ---- Edge cases of the write plans ----
+
+QList<QByteArray> framesOf(const PageWritePlan& plan)
+{
+    QList<QByteArray> out;
+    for (const PageWriteStep& step : plan.steps)
+        out << step.frame(1);
+    return out;
+}
+
+struct PlanEdgeCase {
+    const char* name;
+    const char* model;
+    int generation;
+    bool dataBits;                                          // the serial feature FTNNo_DataBits
+    PlanFn plan;
+    std::function<void(const PageState&, PageValues&)> edit; // on top of goodValues
+    QList<QByteArray> frames;
+};
+
+TEST_F(EnglishTextsTest, TheWritePlansHandleTheirEdgeCases)
+{
+    const PlanEdgeCase cases[] = {
+        {"without the data-bits feature only the baud rate of the serial page is written", "qM5C", 1, false,
+         &PlanCommWrite, {}, {setkey(KeyComBaud, 4, 9600)}},
+        {"numbered parity Even is sent as 1", "qM5C", 1, true, &PlanCommWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("cbbParity", "Even"); },
+         {setkey(KeyComBaud, 4, 9600), setkey(KeyComDataBits, 1, 8), setkey(KeyComParity, 1, 1),
+          setkey(KeyComFlow, 1, 4), setkey(KeyComStopBits, 1, 1)}},
+        {"numbered parity Odd is sent as 2", "qM5C", 1, true, &PlanCommWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("cbbParity", "Odd"); },
+         {setkey(KeyComBaud, 4, 9600), setkey(KeyComDataBits, 1, 8), setkey(KeyComParity, 1, 2),
+          setkey(KeyComFlow, 1, 4), setkey(KeyComStopBits, 1, 1)}},
+        {"an empty learned label count is sent as 0", "qH5J", 2, true, &PlanSecondWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtDetectNumber", ""); },
+         {setval("learned_paper_cnt", "0")}},
+        {"a learned label count of 1 is sent as 2", "qH5J", 2, true, &PlanSecondWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtDetectNumber", "1"); },
+         {setval("learned_paper_cnt", "2")}},
+        {"a learned label count of 15 is sent as 10", "qH5J", 2, true, &PlanSecondWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtDetectNumber", "15"); },
+         {setval("learned_paper_cnt", "10")}},
+        {"ticking only the ribbon box writes the ribbon parameter and the consumable detection", "DYY-11VK", 1, true,
+         &PlanSecondWrite,
+         [](const PageState& s, PageValues& v) {
+             v.ticked = {QStringLiteral("chkRiband")};
+             v.text.insert("cmbRiband", s.List("RibbonSwitchList").at(1).caption);
+             v.text.insert("cmbDetectionSwitch", s.List("DetectionSwitchList").at(1).caption);
+         },
+         {setkey(KeyRibbonParam, 1, 0), setkey(KeySensorSelectA, 1, 0)}},
+        {"a cutter-retreat caption outside its list skips only that row", "qM5C", 1, true, &PlanSecondWrite,
+         [](const PageState&, PageValues& v) {
+             v.text.insert("cmbCutterRetreat", "No such caption");
+             v.text.insert("txt2PageWidth", "104");
+             v.text.insert("txt2HeatTime", "120");
+         },
+         {setkey(KeyPaperWidth, 2, 832), setkey(KeyHeatAdjust, 1, 120)}},
+        {"a letter prefix by text goes lower-cased", "qM5C", 2, true, &PlanZplWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtZControlPrefix", "A"); },
+         {setval("print_width", "800"), setval("control_prefix", "a"), setval("format_prefix", "^"),
+          setval("delimiter_char", ",")}},
+        {"a letter prefix by number goes as typed; the print width is not written", "qM5C", 1, true, &PlanZplWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtZControlPrefix", "A"); },
+         {setkeyText(KeyZplControlPrefix, "A"), setkeyText(KeyZplFormatPrefix, "^"),
+          setkeyText(KeyZplDelimiterChar, ",")}},
+        {"an empty prefix is not written", "qM5C", 2, true, &PlanZplWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtZFormatPrefix", " "); },
+         {setval("print_width", "800"), setval("control_prefix", "~"), setval("delimiter_char", ",")}},
+    };
+    for (const PlanEdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSet<QString> features = allPageFeatures();
+        if (!c.dataBits)
+            features.remove(QLatin1String(FTNNo_DataBits));
+        const PageState state = pageStateFor(QString::fromLatin1(c.model), c.generation, features);
+        PageValues values = goodValues(state);
+        if (c.edit)
+            c.edit(state, values);
+        const PageWritePlan plan = c.plan(state, values);
+        EXPECT_TRUE(plan.refused.empty()) << (plan.refused.empty() ? std::string() : plan.refused[0].row.toStdString());
+        const QList<QByteArray> frames = framesOf(plan);
+        EXPECT_EQ(frames.size(), c.frames.size());
+        for (int i = 0; i < std::min(frames.size(), c.frames.size()); ++i)
+            EXPECT_EQ(frames[i], c.frames[i]) << "frame " << i << "\n  planned:  " << dump(frames[i])
+                                              << "\n  expected: " << dump(c.frames[i]);
     }
     SetFtnCurrentModel(QString());
 }

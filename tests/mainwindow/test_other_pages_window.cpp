@@ -5,6 +5,9 @@
 #include "sim_store.h"
 
 #include "mainwindow/pages/eth_page.h"
+#include "mainwindow/pages/other_pages.h"
+#include "mainwindow/pages/wlan_page.h"
+#include "mainwindow/frm_SetTool_other_pages.h"
 #include "mainwindow/pages/page_common.h"
 #include "core/mdlConstLangVar.h"
 #include "core/text_provider.h"
@@ -29,54 +32,6 @@ protected:
         emit edit->textEdited(text);
     }
 };
-
-struct WindowRefusal {
-    const char* name;
-    int generation;
-    const char* edit;
-    const char* text;
-    const char* captionKey; // the row named by the message
-    const char* messageKey;
-};
-
-void PrintTo(const WindowRefusal& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class OtherPagesWindowRefusal : public OtherPagesWindow, public ::testing::WithParamInterface<WindowRefusal>
-{
-};
-
-// Each case starts its own window: the program's start-up runs once per window.
-TEST_P(OtherPagesWindowRefusal, ARefusedValueStopsTheWholeWriteBeforeThePortOpens)
-{
-    const WindowRefusal& c = GetParam();
-    connectTo("qM5C", c.generation);
-    readAll();
-    ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().value(0).text.toStdString();
-    type(c.edit, QString::fromUtf8(c.text));
-    EXPECT_TRUE(sim->waitIdle(3000));
-    sim->clearLog();
-    const int connections = sim->connectionsAccepted();
-
-    window->btnSetClick();
-    const auto info = boxesOf(core::BoxKind::Info);
-    ASSERT_EQ(info.size(), 1);
-    EXPECT_EQ(info[0].text, FormatLanguageText(core::langText(QLatin1String(c.messageKey)),
-                                               {core::langText(QLatin1String(c.captionKey))}));
-    EXPECT_TRUE(sim->waitIdle(3000));
-    EXPECT_TRUE(sim->commands().isEmpty());
-    EXPECT_EQ(sim->connectionsAccepted(), connections); // the port was not even opened
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    AnyPage, OtherPagesWindowRefusal,
-    ::testing::Values(
-        WindowRefusal{"EthernetOctetAbove255", 2, "txtIP4", "256", "lblIP", "Lang_Word_ValueBadAddress"},
-        WindowRefusal{"SsidWithAQuote", 2, "txtWName", "a\"b", "lblWName", "Lang_Word_ValueNotSendable"},
-        WindowRefusal{"WlanGatewayOctetOf300", 2, "txtWGate3", "300", "lblGate", "Lang_Word_ValueBadAddress"}),
-    [](const ::testing::TestParamInfo<WindowRefusal>& i) { return std::string(i.param.name); });
 
 TEST_F(OtherPagesWindow, PasswordsAreMaskedUntilTheUserRevealsThem)
 {
@@ -133,6 +88,199 @@ TEST_F(OtherPagesWindow, ARowWhoseReplyIsNoItemIsListedAndNotWrittenBack)
         EXPECT_FALSE(w.startsWith(QStringLiteral("setval com_"))) << w.toStdString();
         EXPECT_FALSE(w.startsWith(QStringLiteral("setval wlan_mod"))) << w.toStdString();
     }
+}
+
+// One page each: a value that cannot be sent stops the whole write before the port opens, and the message
+// names the row by its caption and says why.
+struct PageRefusalCase {
+    const char* name;
+    const char* model;
+    int generation;
+    const char* edit;
+    QString text;
+    const char* messageKey;
+};
+void PrintTo(const PageRefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OtherPagesWindowRefusal : public OtherPagesWindow, public ::testing::WithParamInterface<PageRefusalCase>
+{
+};
+
+TEST_P(OtherPagesWindowRefusal, TheWriteStopsBeforeThePortOpensAndNamesTheRowAndTheCause)
+{
+    const PageRefusalCase& c = GetParam();
+    connectTo(c.model, c.generation);
+    readAll();
+    ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().value(0).text.toStdString();
+    const PageRow* row = OtherPageRowOf(QLatin1String(c.edit));
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(ctl<QLineEdit>(c.edit)->text().isEmpty()) << "the row was read";
+    type(c.edit, c.text);
+    EXPECT_TRUE(sim->waitIdle(3000));
+    sim->clearLog();
+    const int connections = sim->connectionsAccepted();
+
+    window->btnSetClick();
+    const auto info = boxesOf(core::BoxKind::Info);
+    ASSERT_EQ(info.size(), 1);
+    const QString caption = core::langText(QString::fromLatin1(row->captionKey.data(), qsizetype(row->captionKey.size())));
+    EXPECT_EQ(info[0].text, FormatLanguageText(core::langText(QLatin1String(c.messageKey)), {caption}));
+    EXPECT_TRUE(boxesOf(core::BoxKind::Error).isEmpty());
+    EXPECT_TRUE(sim->waitIdle(3000));
+    EXPECT_TRUE(sim->commands().isEmpty());
+    EXPECT_EQ(sim->connectionsAccepted(), connections); // the port was not even opened
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, OtherPagesWindowRefusal,
+    ::testing::Values(
+        PageRefusalCase{"SecondPageHeatTimeAboveAByte", "qM5C", 1, "txt2HeatTime", QStringLiteral("999"),
+                        "Lang_Word_ValueOutOfRangeOf"},
+        PageRefusalCase{"ZplControlPrefixWithAQuote", "qM5C", 2, "txtZControlPrefix", QStringLiteral("\""),
+                        "Lang_Word_ValueNotSendable"},
+        PageRefusalCase{"DplColumnOffsetThatIsNoNumber", "qM5C", 2, "txtDColumnOffse", QStringLiteral("x"),
+                        "Lang_Word_ValueNotNumber"},
+        PageRefusalCase{"NumberedBluetoothNameWithATab", "MV580", 2, "txtBTName", QStringLiteral("P\tR"),
+                        "Lang_Word_ValueNotSendable"},
+        PageRefusalCase{"Ipv6PrefixLengthAbove128", "qR5N", 2, "txtV6SubnetLen", QStringLiteral("129"),
+                        "Lang_Word_ValueOutOfRangeOf"},
+        PageRefusalCase{"Ipv6GatewayThatIsNoAddress", "qR5N", 2, "txtV6Gateway", QStringLiteral("fe80::1::2"),
+                        "Lang_Word_ValueBadIpv6"},
+        PageRefusalCase{"NumberedWlanKeyWithATab", "qR5Y", 1, "txtWPWD", QStringLiteral("secret\t12"),
+                        "Lang_Word_ValueNotSendable"},
+        PageRefusalCase{"EthernetOctetAbove255", "qM5C", 2, "txtIP4", QStringLiteral("256"),
+                        "Lang_Word_ValueBadAddress"},
+        PageRefusalCase{"SsidWithAQuote", "qM5C", 2, "txtWName", QStringLiteral("a\"b"),
+                        "Lang_Word_ValueNotSendable"},
+        PageRefusalCase{"WlanGatewayOctetOf300", "qM5C", 2, "txtWGate3", QStringLiteral("300"),
+                        "Lang_Word_ValueBadAddress"}),
+    [](const ::testing::TestParamInfo<PageRefusalCase>& info) { return std::string(info.param.name); });
+
+// A read of every page from a fresh simulator fails no row, and the WLAN page shows what the printer holds
+// for the working mode it reports.
+struct FreshReadCase {
+    const char* name;
+    const char* model;
+    int generation;
+    const char* mode;  // the mode caption shown
+    const char* ssid;  // the network name of that mode
+};
+void PrintTo(const FreshReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OtherPagesWindowFreshRead : public OtherPagesWindow, public ::testing::WithParamInterface<FreshReadCase>
+{
+};
+
+TEST_P(OtherPagesWindowFreshRead, EveryPageIsReadWithoutAFailedRow)
+{
+    const FreshReadCase& c = GetParam();
+    connectTo(c.model, c.generation);
+    readAll();
+    for (const auto& box : boxes.boxes())
+        ADD_FAILURE() << "box: " << box.text.toStdString();
+    EXPECT_EQ(ctl<QComboBox>("cmbWifiMode")->currentText(), QLatin1String(c.mode));
+    EXPECT_EQ(ctl<QLineEdit>("txtWName")->text(), QLatin1String(c.ssid));
+    EXPECT_FALSE(ctl<QLineEdit>("txtWPWD")->text().isEmpty());
+    QStringList mac;
+    for (int i = 1; i <= 6; ++i)
+        mac << ctl<QLineEdit>(QStringLiteral("txtWMAC%1").arg(i).toLatin1().constData())->text();
+    EXPECT_EQ(mac.join(u':'), QStringLiteral("00:11:22:33:44:77"));
+    QStringList address;
+    for (int i = 1; i <= 4; ++i)
+        address << ctl<QLineEdit>(QStringLiteral("txtIP%1").arg(i).toLatin1().constData())->text();
+    EXPECT_EQ(address.join(u'.'), QStringLiteral("192.168.0.33"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, OtherPagesWindowFreshRead,
+    ::testing::Values(
+        // The model of the README's quick start: key-only, numbered, in access-point mode.
+        FreshReadCase{"QuickStartModelQR5YGeneration1", "qR5Y", 1, "Access point (AP)", "SIM-AP"},
+        FreshReadCase{"KeyOnlyMV580Generation2", "MV580", 2, "Station (STA)", "SIM-STA"},
+        FreshReadCase{"TextCommandsQM5CGeneration2", "qM5C", 2, "Station (STA)", "SIMNET"}),
+    [](const ::testing::TestParamInfo<FreshReadCase>& info) { return std::string(info.param.name); });
+
+// The MAC addresses: the Bluetooth one is unlocked by its box but never written; the Ethernet one only when
+// its box is shown (factory mode) and ticked, which also unlocks its edits.
+QStringList macWrites(const QStringList& writes)
+{
+    QStringList out;
+    for (const QString& w : writes) {
+        if (w.startsWith(QStringLiteral("setval bt_mac")) || w.startsWith(QStringLiteral("setval eth_mac")))
+            out << w;
+    }
+    return out;
+}
+
+TEST_F(OtherPagesWindow, TheBluetoothMacIsUnlockedByItsBoxButNeverWritten)
+{
+    connectTo("qM5C", 2);
+    readAll();
+    ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().value(0).text.toStdString();
+    auto* flag = ctl<QCheckBox>("chkRwFlag_BtMacAddr");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_FALSE(ctl("txtBT_MAC1")->isEnabled());
+    flag->setChecked(false);
+    flag->click(); // ticked: the edits unlock
+    EXPECT_TRUE(ctl("txtBT_MAC1")->isEnabled());
+    EXPECT_FALSE(ctl<QLineEdit>("txtBT_MAC1")->isReadOnly());
+    type("txtBT_MAC6", QStringLiteral("5A"));
+    EXPECT_FALSE(ctl("txtIP_MAC1")->isEnabled()); // the Ethernet MAC stays locked outside factory mode
+    sim->clearLog();
+    window->btnSetClick();
+    EXPECT_TRUE(macWrites(settingCommands()).isEmpty()) << macWrites(settingCommands()).join(u'|').toStdString();
+    flag->click(); // unticked: locked again
+    EXPECT_FALSE(ctl("txtBT_MAC1")->isEnabled());
+}
+
+TEST_F(OtherPagesWindow, TheEthernetMacIsWrittenOnlyWhenItsFactoryBoxIsTicked)
+{
+    connectTo("qM5C", 2, {QStringLiteral("-Factory")});
+    readAll();
+    ASSERT_TRUE(boxes.boxes().isEmpty()) << boxes.boxes().value(0).text.toStdString();
+    auto* flag = ctl<QCheckBox>("chkRwFlag_EthMacAddr");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_FALSE(flag->isHidden());
+    EXPECT_FALSE(flag->isChecked());
+    EXPECT_FALSE(ctl("txtIP_MAC1")->isEnabled());
+    sim->clearLog();
+    window->btnSetClick();
+    EXPECT_TRUE(macWrites(settingCommands()).isEmpty());
+    boxes.clear();
+
+    flag->click();
+    EXPECT_TRUE(ctl("txtIP_MAC1")->isEnabled());
+    type("txtIP_MAC6", QStringLiteral("5A"));
+    sim->clearLog();
+    window->btnSetClick();
+    EXPECT_EQ(macWrites(settingCommands()), QStringList{QStringLiteral("setval eth_mac 00:11:22:33:44:5a")});
+}
+
+TEST_F(OtherPagesWindow, ACaptionTheComboDoesNotOfferIsNeitherShownNorWrittenBack)
+{
+    connectTo("qM5C", 2);
+    readAll();
+    auto* mode = ctl<QComboBox>("cmbWifiMode");
+    ASSERT_NE(mode, nullptr);
+    ASSERT_GT(mode->count(), 1);
+    ASSERT_TRUE(window->OtherValid.contains(QStringLiteral("cmbWifiMode")));
+    mode->setCurrentIndex(1);
+    OtherReadResults results;
+    PageReadResult wlan;
+    wlan.Show(kWlanRows[1], QStringLiteral("No such mode"));
+    wlan.Show(kWlanRows[2], QStringLiteral("Office"));
+    results.of(ReadPage::Wlan) = wlan;
+    ShowOtherValues(*window, results);
+    EXPECT_EQ(mode->currentIndex(), 1);
+    EXPECT_FALSE(window->OtherValid.contains(QStringLiteral("cmbWifiMode")));
+    EXPECT_TRUE(window->OtherValid.contains(QStringLiteral("txtWName")));
+    EXPECT_EQ(ctl<QLineEdit>("txtWName")->text(), QStringLiteral("Office"));
 }
 
 } // namespace

@@ -187,11 +187,12 @@ QStringList keyOnlyReads(int zone)
         out << QStringLiteral("getkey %1 zone %2").arg(id).arg(zone);
     out << QStringLiteral("getval heat_adj");
     // The other pages: Bluetooth, Ethernet (switch, DHCP, addresses, MAC), WLAN (switch, mode, the station's
-    // name and key, DHCP, the addresses by text command, MAC, password needed), code page.
+    // name and key, DHCP, the addresses and the MAC by text command, password needed), code page.
     for (const int id : {138, 104, 106, 105, 107, 131, 100, 101, 102, 103, 113, 132, 120, 124, 125, 130})
         out << QStringLiteral("getkey %1 zone %2").arg(id).arg(zone);
-    out << QStringLiteral("getval wlan_ip") << QStringLiteral("getval wlan_mask") << QStringLiteral("getval wlan_gateway");
-    for (const int id : {147, 121, 322})
+    out << QStringLiteral("getval wlan_ip") << QStringLiteral("getval wlan_mask") << QStringLiteral("getval wlan_gateway")
+        << QStringLiteral("getval wlan_mac");
+    for (const int id : {121, 322})
         out << QStringLiteral("getkey %1 zone %2").arg(id).arg(zone);
     return out;
 }

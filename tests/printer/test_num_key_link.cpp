@@ -128,6 +128,11 @@ TEST_F(NumKeyLink, SetKeyStringSendsTheTextZeroPaddedToThirtyTwoBytes)
     EXPECT_EQ(units[0].size, 32);
     EXPECT_TRUE(sameBytes(units[0].value, QByteArray("Hello") + QByteArray(27, '\0')));
     EXPECT_EQ(units[0].raw.size(), 51);
+    // The printer logs a unit as it arrives and stores it after: give it the moment to handle it.
+    QElapsedTimer handled;
+    handled.start();
+    while (sim.key(KeyBtName)->bytes != QByteArray("Hello") && handled.elapsed() < 2000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(sim.key(KeyBtName)->bytes, QByteArray("Hello"));
 }
 

@@ -52,6 +52,7 @@ constexpr WordValue kMalformedWords[] = {
     {"eth_ip", "192.168.0"},         {"eth_mask", "255.255.255.256"}, {"eth_gateway", "a.b.c.d"},
     {"eth_mac", "00:11:22:33:44"},   {"bt_mac", "00-11-22-33-44-66"}, {"wlan_ip", "10.0.0.1.5x"},
     {"wlan_mask", "255.255.0"},      {"wlan_gateway", "10.0.0.-1"},   {"wlan_mac", "00:11:22:33:44:7G"},
+    {"eth_ip_v6", "fe80::zz"},       {"eth_subnet_length_v6", "200"}, {"eth_gateway_v6", "192.168.0.1"},
 };
 
 void setNumber(ModelStore& store, const KeyNumber& k)

@@ -19,7 +19,8 @@ void seedOtherPages(ModelStore& store);
 void setUnlistedReplies(ModelStore& store);
 
 // Fault switch: the text-command replies of every address and MAC address are malformed (three octets, an
-// octet above 255, letters, five MAC pairs, a MAC with dashes).
+// octet above 255, letters, five MAC pairs, a MAC with dashes, an IPv6 address with letters beyond f, an
+// IPv6 prefix length above 128, an IPv4 address as IPv6 gateway).
 void setMalformedAddresses(ModelStore& store);
 
 } // namespace sim
