@@ -241,6 +241,9 @@ public:
     // ---- The settings pages after the basic one (frm_SetTool_other_pages.cpp) ----
     // Builds the rows of the serial, Bluetooth, Ethernet, IPv6, WLAN, ZPL and code-page controls.
     void BuildOtherPages();
+    // Writes the captions of those rows, their length hints and their show-password boxes in the current
+    // language (as when the pages were built; a read names the rows after the printer's state again).
+    void ApplyOtherPageCaptions();
     // Rows of those pages that may be written (read, loaded or set by the user since), by row id.
     QSet<QString> OtherValid;
     // Their length rows: the printer's dots that filled the edit, while it still shows them, by row id.
@@ -273,6 +276,23 @@ public:
     // Whether the default-set question of debug mode was asked, and its answer (1 before it was asked).
     std::uint8_t LoadLastReadAsked = 0;
     std::uint8_t LoadLastReadAnswer = 1;
+
+    // ---- Rows of the second and other-settings pages built apart from the page tables
+    // (frm_SetTool_extra_rows.cpp) ----
+    // The print-height row of the second page (CheckBox11, lbl2PrintHeight, txt2PrintHeight, Label27 and
+    // its set button page2BtnHeight), hidden until the page adaptation places it.
+    void BuildPrintHeightRow();
+    // The resolution row at the top of the other-settings page: edtLbl_Dpi and cmbDpi, shown, never written.
+    void BuildDpiRow();
+    // The captions of those rows that do not follow their control's name.
+    void ApplyExtraRowCaptions();
+    // The resolution row as the page adaptation decides it; `testTag` appends the test tag to its label.
+    void LayoutDpiRow(bool visible, bool testTag);
+    // page2BtnHeight: sends the print height alone, with its own port open and close.
+    void page2HeightSet();
+    // What the last page2HeightSet did.
+    enum class PrintHeightOutcome { None, Set, OpenFailed, NotSent, BadValue, WriteFailed, Failed };
+    PrintHeightOutcome LastPrintHeightOutcome = PrintHeightOutcome::None;
 
     // ---- Files and fonts pages: downloads and the files stored on the printer
     // (frm_SetTool_files.cpp, frm_SetTool_fonts.cpp) ----
@@ -622,6 +642,8 @@ private:
     QString dfuPrinterFileName_;     // DownPrinterFileName: the chosen file's name
     bool firmwareStopping_ = false;
 
+    // Width of the printer panel on the left, pixels, unless the captions of the language need more.
+    static constexpr int kPrinterPanelWidth = 252;
     QStackedWidget* pages_ = nullptr;
     QList<QToolButton*> toolButtons_;      // first row, in order
     QList<QAbstractButton*> secondRow_;    // second row, in the same order

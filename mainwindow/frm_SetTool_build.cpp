@@ -33,8 +33,6 @@
 namespace
 {
 
-// Width of the printer panel on the left, pixels.
-constexpr int kPrinterPanelWidth = 252;
 // Spacing inside groups and between them, pixels.
 constexpr int kGap = 6;
 
@@ -314,7 +312,10 @@ QWidget* TfrmSetTool::BuildPrinterPanel()
     f->addWidget(label(info, "lblCutTimes"), 3, 0);
     f->addWidget(readOnlyEdit(info, "txtCutTimes1"), 3, 1, 1, 2);
     f->addWidget(label(info, "lblMileage"), 4, 0);
-    f->addWidget(readOnlyEdit(info, "txtMileage1"), 4, 1);
+    auto* mileage = readOnlyEdit(info, "txtMileage1");
+    // Room for a printed length of several kilometres however wide the buttons beside it become.
+    mileage->setMinimumWidth(mileage->fontMetrics().horizontalAdvance(QStringLiteral("000000.0")) + 12);
+    f->addWidget(mileage, 4, 1);
     auto* metres = label(info, "lblMileageUnit");
     metres->setText(QStringLiteral("m"));
     f->addWidget(metres, 4, 2);
@@ -410,6 +411,8 @@ QWidget* TfrmSetTool::BuildConfigPage()
     v->addLayout(buttons);
     BuildBasicPage();
     BuildOtherPages();
+    BuildPrintHeightRow();
+    BuildDpiRow();
     ConnectParamFileButtons();
     ConnectDplRows();
     return p;

@@ -34,9 +34,13 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMainWindow)
 
@@ -70,6 +74,37 @@ void setComboItems(QComboBox* combo, const QStringList& items, int select)
     combo->clear();
     combo->addItems(items);
     combo->setCurrentIndex(select < combo->count() ? select : -1);
+}
+
+// The caption of a button of fixed width broken into lines at blanks where it is wider than the button's
+// room (a word wider than the room stays whole); a caption that fits stays on one line.
+void wrapCaptionToWidth(QPushButton* button)
+{
+    const QString flat = button->text().replace(u'\n', u' ');
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = flat;
+    const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).width();
+    const QFontMetrics fm = button->fontMetrics();
+    if (fm.horizontalAdvance(flat) <= room) {
+        if (button->text() != flat)
+            button->setText(flat);
+        return;
+    }
+    QStringList lines;
+    QString line;
+    for (const QString& word : flat.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && fm.horizontalAdvance(longer) > room) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    button->setText(lines.join(u'\n'));
 }
 
 } // namespace
@@ -212,6 +247,7 @@ void TfrmSetTool::ApplyControlCaptions()
 {
     for (const char* name : kCaptionsByName)
         SetCaption(QLatin1String(name), Lang(QLatin1String(name)));
+    ApplyExtraRowCaptions();
     for (const CaptionTarget& t : kCaptionTargets) {
         QString text = Lang(QLatin1String(t.key));
         switch (t.form) {
@@ -413,6 +449,7 @@ void TfrmSetTool::ApplyLanguage()
     ApplyUnitCaptions();
     // 6. Captions, texts kept for later, the font, file and screen items; the language font.
     ApplyControlCaptions();
+    ApplyOtherPageCaptions();
     ApplyKeptTexts();
     ApplyScreenAndFontItems();
     RefreshIntelligentVarFrames(); // the variable frames' own captions
@@ -513,15 +550,26 @@ void TfrmSetTool::LayoutForLanguage()
         first->setVisible(!secondRow);
     if (auto* second = control(QStringLiteral("pnlUtility")))
         second->setVisible(secondRow);
-    // Second-row widths of the language (pixels); hidden buttons take no room in the row's layout.
+    // Second-row widths of the language (pixels), widened where the caption needs more; hidden buttons
+    // take no room in the row's layout.
     for (int i = 0; i < secondRow_.size(); ++i) {
         QAbstractButton* b = secondRow_[i];
         if (widths != nullptr) {
-            b->setFixedWidth(widths->width[std::size_t(i)]);
+            b->setFixedWidth(std::max(widths->width[std::size_t(i)], b->sizeHint().width()));
         } else {
             b->setMinimumWidth(0);
             b->setMaximumWidth(QWIDGETSIZE_MAX);
         }
+    }
+    // The function-test buttons have a fixed size: a long caption takes a second line.
+    if (QWidget* tests = control(QStringLiteral("pnlTestButtons"))) {
+        for (QPushButton* b : tests->findChildren<QPushButton*>())
+            wrapCaptionToWidth(b);
+    }
+    // The printer panel keeps its width unless the captions of the language need more.
+    if (QWidget* panel = control(QStringLiteral("pnlPrinter")); panel != nullptr && panel->layout() != nullptr) {
+        panel->layout()->invalidate();
+        panel->setFixedWidth(std::max(kPrinterPanelWidth, panel->layout()->minimumSize().width()));
     }
     // The window is at least 842 pixels wide and as high as its content; it is centred once. The layouts
     // from the button rows up to the window are recomputed now, not when their posted requests arrive.

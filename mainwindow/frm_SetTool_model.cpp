@@ -334,12 +334,7 @@ void TfrmSetTool::adaptPages()
     // after it touches its controls.
     AdaptFirmwareCheck();
     // The resolution row of the other-settings page: shown, never written.
-    for (const char* name : {"edtLbl_Dpi", "cmbDpi"}) {
-        if (QWidget* w = control(QLatin1String(name)))
-            w->setVisible(plan.otherRows.dpiRowVisible);
-    }
-    if (QWidget* dpi = control(QStringLiteral("cmbDpi")))
-        dpi->setEnabled(false);
+    LayoutDpiRow(plan.otherRows.dpiRowVisible, plan.otherRows.dpiTestTag);
 }
 
 // The file types of the files page; the code-page list comes with the other-settings page.

@@ -142,8 +142,11 @@ void TfrmSetTool::BuildOtherPages()
                         edits->addWidget(reveal);
                     }
                 }
-                if (const char* hint = hintOf(id))
-                    edits->addWidget(new QLabel(core::langText(QLatin1String(hint)), page));
+                if (const char* hint = hintOf(id)) {
+                    auto* hintLabel = new QLabel(core::langText(QLatin1String(hint)), page);
+                    hintLabel->setObjectName(QLatin1String(hint));
+                    edits->addWidget(hintLabel);
+                }
                 if (const char* unitLabel = unitLabelOf(id)) {
                     auto* unit = new QLabel(MeasureUnitText, page); // the unit of the length
                     unit->setObjectName(QLatin1String(unitLabel));
@@ -204,6 +207,28 @@ void TfrmSetTool::BuildOtherPages()
     }
     if (auto* dhcp = control<QComboBox>(QStringLiteral("cmbDHCP")))
         connect(dhcp, &QComboBox::activated, this, [this](int) { RunPageAction(*this, QStringLiteral("cmbDHCPChange")); });
+}
+
+void TfrmSetTool::ApplyOtherPageCaptions()
+{
+    const QString show = core::langText(QStringLiteral("Lang_Word_ShowPassword"));
+    for (const OtherPageLayout& layout : OtherPageLayouts()) {
+        for (std::size_t i = 0; i < layout.count; ++i) {
+            const PageRow& row = layout.rows[i];
+            if (auto* caption = control<QLabel>(nameOf(row.label)))
+                caption->setText(core::langText(nameOf(row.captionKey)));
+            if (const char* hint = hintOf(row.idText())) {
+                if (auto* hintLabel = control<QLabel>(QLatin1String(hint)))
+                    hintLabel->setText(core::langText(QLatin1String(hint)));
+            }
+            if (!row.secret)
+                continue;
+            for (const QString& name : row.controls()) {
+                if (auto* reveal = control<QCheckBox>(QStringLiteral("chkShow_") + name))
+                    reveal->setText(show);
+            }
+        }
+    }
 }
 
 void RunPageAction(TfrmSetTool& window, const QString& action)

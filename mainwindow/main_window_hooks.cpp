@@ -8,6 +8,7 @@
 #include "tools/port_dialogs.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLoggingCategory>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -23,9 +24,10 @@ namespace
 
 // PU_SCREENSHOT=<file.png>: saves a picture of the window once the deferred start-up has run (for
 // checking the layout without a screen). PU_SCREENSHOT_AFTER_MS changes the delay;
-// PU_SCREENSHOT_CLICK=<button> presses that button first and PU_SCREENSHOT_TAB=<page> shows that page
+// PU_SCREENSHOT_LANGUAGE=<language id> switches to that language of the language list first,
+// PU_SCREENSHOT_CLICK=<button> presses that button and PU_SCREENSHOT_TAB=<page> shows that page
 // (a settings tab or a page of the tool bars),
-// so that a read or a page can be pictured too.
+// so that a read or a page can be pictured too, in any language offered.
 constexpr int kScreenshotAfterMs = 1500;
 
 void armScreenshot(TfrmSetTool* window)
@@ -36,6 +38,19 @@ void armScreenshot(TfrmSetTool* window)
     bool ok = false;
     const int after = qEnvironmentVariableIntValue("PU_SCREENSHOT_AFTER_MS", &ok);
     const int delay = ok && after > 0 ? after : kScreenshotAfterMs;
+    const QString language = qEnvironmentVariable("PU_SCREENSHOT_LANGUAGE");
+    if (!language.isEmpty()) {
+        QTimer::singleShot(delay / 4, window, [window, language] {
+            auto* languages = window->findChild<QComboBox*>(QStringLiteral("cbbLanguageList"));
+            const int index = int(window->LanguageIds.indexOf(language));
+            if (languages == nullptr || index < 0 || index >= languages->count()) {
+                qCWarning(lcMainWindow) << "screenshot: language" << language << "is not offered";
+                return;
+            }
+            languages->setCurrentIndex(index);
+            window->cbbLanguageListChange();
+        });
+    }
     const QString click = qEnvironmentVariable("PU_SCREENSHOT_CLICK");
     const QString tab = qEnvironmentVariable("PU_SCREENSHOT_TAB");
     if (!click.isEmpty()) {

@@ -25,6 +25,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcPortDialogs, "tools.portdialogs")
 
 QPointer<TfrmNetSet> frmNetSet;
@@ -50,6 +52,18 @@ void dressDialog(QDialog* dialog)
     if (QFileInfo::exists(icon))
         dialog->setWindowIcon(QIcon(icon));
     ApplyLanguageFont(dialog);
+}
+
+// A dialog whose note now wraps onto more lines grows to show it whole (it never shrinks under the user).
+void growToFit(QDialog* dialog)
+{
+    if (dialog->layout() == nullptr)
+        return;
+    dialog->layout()->activate();
+    const int width = dialog->width();
+    const int height = dialog->layout()->hasHeightForWidth() ? dialog->layout()->totalHeightForWidth(width)
+                                                             : dialog->sizeHint().height();
+    dialog->resize(width, std::max(dialog->height(), height));
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name)
@@ -278,6 +292,7 @@ void TfrmLPTSet::ShowDeviceNote()
     const QString note = deviceNote(devices_, list_->currentIndex(), "FormLPT_NoDevice");
     note_->setText(note);
     note_->setVisible(!note.isEmpty());
+    growToFit(this);
 }
 
 void TfrmLPTSet::showEvent(QShowEvent* event)
@@ -399,6 +414,7 @@ void TfrmRS232Set::ShowDeviceNote()
     const QString note = deviceNote(devices_, port_->currentIndex(), "FormCOM_NoDevice");
     note_->setText(note);
     note_->setVisible(!note.isEmpty());
+    growToFit(this);
 }
 
 void TfrmRS232Set::showEvent(QShowEvent* event)

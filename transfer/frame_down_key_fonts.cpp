@@ -105,10 +105,11 @@ TfraDownPaperRollKey::TfraDownPaperRollKey(QWidget* parent) : TfraDownPaperRollK
 TfraDownPaperRollKey::TfraDownPaperRollKey(QWidget* parent, bool fontFrame) : QWidget(parent), fontFrame_(fontFrame)
 {
     setObjectName(fontFrame ? QStringLiteral("TfraDownFonts") : QStringLiteral("TfraDownPaperRollKey"));
+    // The kind first: the captions name the file it downloads.
+    kind_ = fontFrame ? 1 : 2;
     build();
     InitLanguage();
     FillStorageList();
-    kind_ = fontFrame ? 1 : 2;
     ShowProgress(false);
     if (!fontFrame)
         compact_ = true;

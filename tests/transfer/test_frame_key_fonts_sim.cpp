@@ -315,6 +315,7 @@ TEST_F(FontFrameSim, ChoosingAFontShowsTheMemoryFirst)
     TfrmDownFonts window;
     EXPECT_EQ(window.windowTitle(), QStringLiteral("btnT_Fonts"));
     TfraDownFonts& frame = *window.Frame();
+    EXPECT_EQ(frame.lblSelectFont->text(), QStringLiteral("lblSelectFont")) << "the file is a font, not a key";
     sim->setWord("remain_capacity", "none");
     choose(frame, writeFile(QStringLiteral("a.ttf"), sample(10)));
     EXPECT_TRUE(frame.txtFilePath_F->text().isEmpty()); // the capacity could not be read

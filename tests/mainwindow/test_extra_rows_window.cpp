@@ -1,0 +1,206 @@
+// The print-height row with its set button and the resolution row, through the main window against the printer simulator.
+#include "read_write_window_fixture.h"
+
+#include "core/debug_log.h"
+#include "core/mdlGlobal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+
+using namespace read_write_window_test;
+
+class ExtraRowsWindow : public ReadWriteWindowTest
+{
+protected:
+    QString success() const
+    {
+        return lang(QStringLiteral("1033"), "Lang_Word_Set").remove(u'"') +
+               lang(QStringLiteral("1033"), "Lang_Word_Success") +
+               lang(QStringLiteral("1033"), "Lang_Word_Exclamation").remove(u'"');
+    }
+    bool successShown() const
+    {
+        for (const auto& box : boxes.boxes()) {
+            if (box.text == success())
+                return true;
+        }
+        return false;
+    }
+    // The window with DYY-11VKC, the model of its edition.
+    void connectToDyy(int generation)
+    {
+        useEdition("Velka_WIRPALS");
+        connectTo("DYY-11VKC", generation);
+        window->ApplyCurPrtModel();
+    }
+    // Types the print height and clicks its set button.
+    void setHeight(const QString& text)
+    {
+        ctl<QLineEdit>("txt2PrintHeight")->setText(text);
+        sim->clearLog();
+        boxes.clear();
+        ctl<QPushButton>("page2BtnHeight")->click();
+    }
+};
+
+TEST_F(ExtraRowsWindow, TheDyy11VkcPlacesThePrintHeightRowWithItsButton)
+{
+    connectToDyy(1);
+    EXPECT_TRUE(window->IsTabPageVisible(ctl("tabComSet2")));
+    for (const char* shown : {"lbl2PrintHeight", "txt2PrintHeight", "Label27", "page2BtnHeight"})
+        EXPECT_FALSE(ctl(shown)->isHidden()) << shown;
+    EXPECT_TRUE(ctl("CheckBox11")->isHidden()); // the row's read/write box is never shown
+    EXPECT_EQ(ctl<QLabel>("lbl2PrintHeight")->text(), QStringLiteral("Print height"));
+    EXPECT_EQ(ctl<QLabel>("Label27")->text(), QStringLiteral("0 to 165mm"));
+    EXPECT_EQ(ctl<QPushButton>("page2BtnHeight")->text(), QStringLiteral("Set"));
+}
+
+TEST_F(ExtraRowsWindow, TheOtherDyyModelDoesNotShowThePrintHeightRow)
+{
+    useEdition("Velka_WIRPAL");
+    connectTo("DYY-11VK", 1);
+    window->ApplyCurPrtModel();
+    for (const char* hidden : {"lbl2PrintHeight", "txt2PrintHeight", "Label27", "page2BtnHeight"})
+        EXPECT_TRUE(ctl(hidden)->isHidden()) << hidden;
+    EXPECT_FALSE(ctl("txtl2Density")->isHidden());
+}
+
+TEST_F(ExtraRowsWindow, TheSetButtonSendsThePrintHeightInDotsAlone)
+{
+    connectToDyy(1);
+    setHeight(QStringLiteral("20"));
+    EXPECT_EQ(window->LastPrintHeightOutcome, TfrmSetTool::PrintHeightOutcome::Set);
+    // 20 mm at 203 dpi: 160 dots, and nothing else.
+    EXPECT_EQ(settingCommands(), QStringList{QStringLiteral("setval print_height 160")});
+    ASSERT_EQ(sim->commands().size(), 1);
+    EXPECT_TRUE(sim->commands()[0].unit.raw.endsWith("setval \"print_height\" \"160\"\r\n"));
+    EXPECT_EQ(sim->word("print_height"), QByteArray("160"));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, success());
+    EXPECT_TRUE(ctl("page2BtnHeight")->isEnabled());
+}
+
+TEST_F(ExtraRowsWindow, AHeightAboveTheRangeIsSentAsTheHighest)
+{
+    connectToDyy(1);
+    setHeight(QStringLiteral("400"));
+    EXPECT_EQ(ctl<QLineEdit>("txt2PrintHeight")->text(), QStringLiteral("165"));
+    EXPECT_EQ(settingCommands(), QStringList{QStringLiteral("setval print_height 1320")});
+}
+
+TEST_F(ExtraRowsWindow, AHeightThatIsNoWholeNumberIsNamedAndNothingIsSent)
+{
+    connectToDyy(1);
+    setHeight(QStringLiteral("1a"));
+    EXPECT_EQ(window->LastPrintHeightOutcome, TfrmSetTool::PrintHeightOutcome::BadValue);
+    EXPECT_TRUE(units().isEmpty()); // the port was not even opened
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("Print height: "))) << boxes.boxes()[0].text.toStdString();
+    EXPECT_FALSE(successShown());
+    EXPECT_TRUE(ctl("page2BtnHeight")->isEnabled());
+}
+
+TEST_F(ExtraRowsWindow, APrinterThatCannotBeReachedIsNeverReportedAsSet)
+{
+    connectToDyy(1);
+    sim->stop();
+    ctl<QLineEdit>("txt2PrintHeight")->setText(QStringLiteral("20"));
+    boxes.clear();
+    ctl<QPushButton>("page2BtnHeight")->click();
+    EXPECT_EQ(window->LastPrintHeightOutcome, TfrmSetTool::PrintHeightOutcome::OpenFailed);
+    EXPECT_FALSE(boxes.boxes().isEmpty()); // the open error
+    EXPECT_FALSE(successShown());
+    EXPECT_TRUE(ctl("page2BtnHeight")->isEnabled());
+}
+
+TEST_F(ExtraRowsWindow, OnTheNamedParameterGenerationNothingIsSentAndNoSuccessIsClaimed)
+{
+    connectToDyy(1);
+    // A printer that answered the generation query as one of named parameters (the row stays shown).
+    ProtocolGeneration = 2;
+    ASSERT_FALSE(ctl("page2BtnHeight")->isHidden());
+    setHeight(QStringLiteral("20"));
+    EXPECT_EQ(window->LastPrintHeightOutcome, TfrmSetTool::PrintHeightOutcome::NotSent);
+    EXPECT_TRUE(settingCommands().isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, lang(QStringLiteral("1033"), "PrintHeight_NotSent"));
+}
+
+TEST_F(ExtraRowsWindow, TheResolutionRowShowsWhatThePrinterReportedAndIsNeverWritten)
+{
+    connectTo("qM5C", 2);
+    window->ApplyCurPrtModel();
+    auto* dpi = ctl<QComboBox>("cmbDpi");
+    auto* label = ctl<QLineEdit>("edtLbl_Dpi");
+    ASSERT_NE(dpi, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(dpi->isHidden());
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_FALSE(dpi->isEnabled());
+    EXPECT_TRUE(label->isReadOnly());
+    EXPECT_EQ(label->text(), QStringLiteral("Resolution"));
+    EXPECT_EQ(dpi->currentText(), sim->word("dpi"));
+    // The code-page row, when the model has one, comes below it.
+    EXPECT_FALSE(dpi->currentText().isEmpty());
+    sim->clearLog();
+    window->WriteAllSettings();
+    for (const QString& command : settingCommands())
+        EXPECT_FALSE(command.contains(QLatin1String("dpi"))) << command.toStdString();
+}
+
+TEST_F(ExtraRowsWindow, AKeyOnlyModelHasTheCodePageRowInsteadOfTheResolutionRow)
+{
+    connectTo("qR355 Plus", 2);
+    window->ApplyCurPrtModel();
+    EXPECT_TRUE(ctl("cmbDpi")->isHidden());
+    EXPECT_TRUE(ctl("edtLbl_Dpi")->isHidden());
+    EXPECT_FALSE(ctl("cmbCodepage")->isHidden());
+}
+
+TEST_F(ExtraRowsWindow, TheModelsThatHideTheResolutionRowHideIt)
+{
+    useEdition("Velka_MORLID"); // the edition that offers U570
+    connectTo("U570", 2);
+    window->ApplyCurPrtModel();
+    EXPECT_TRUE(ctl("cmbDpi")->isHidden());
+    EXPECT_TRUE(ctl("edtLbl_Dpi")->isHidden());
+}
+
+TEST_F(ExtraRowsWindow, WithTheTestModelsMarkerTheHiddenResolutionRowIsShownTagged)
+{
+    const QString marker = RealTestMarkerPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(marker).absolutePath()));
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    useEdition("Velka_MORLID"); // the edition that offers U570
+    connectTo("U570", 2);
+    window->ApplyCurPrtModel();
+    EXPECT_FALSE(ctl("cmbDpi")->isHidden());
+    EXPECT_FALSE(ctl("cmbDpi")->isEnabled());
+    EXPECT_EQ(ctl<QLineEdit>("edtLbl_Dpi")->text(), QStringLiteral("Resolution") + GetRealTestTag());
+    ASSERT_TRUE(QFile::remove(marker));
+}
+
+TEST_F(ExtraRowsWindow, TheResolutionLabelFollowsTheLanguage)
+{
+    connectTo("qM5C", 2);
+    window->ApplyCurPrtModel();
+    const int chinese = int(window->LanguageIds.indexOf(QStringLiteral("2052")));
+    ASSERT_GE(chinese, 0);
+    choose(ctl<QComboBox>("cbbLanguageList"), chinese);
+    ASSERT_EQ(CurLanguageId, QStringLiteral("2052"));
+    EXPECT_EQ(ctl<QLineEdit>("edtLbl_Dpi")->text(), lang(QStringLiteral("2052"), "Lang_All_00210262_13"));
+    EXPECT_EQ(ctl<QLabel>("Label27")->text(), lang(QStringLiteral("2052"), "Label27"));
+}
+
+} // namespace

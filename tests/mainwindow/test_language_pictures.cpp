@@ -1,0 +1,325 @@
+// Every page of the main window and every dialog in every language that has a file: each caption fits its
+// control and is in that language, and with PU_PICTURE_DIR set a picture of each is saved there
+// (<id>_<model>_<page>.png, <id>_<dialog>.png) for a look.
+#include "read_write_window_fixture.h"
+#include "text_fit.h"
+
+#include "mainwindow/frm_SetTool2.h"
+#include "tools/FormSlashHeight.h"
+#include "tools/bt_settings_dialogs.h"
+#include "tools/calib_lang_dialogs.h"
+#include "tools/identity_dialogs.h"
+#include "tools/port_dialogs.h"
+#include "tools/rtc_clock_dialog.h"
+#include "tools/sys_para_dialogs.h"
+#include "transfer/form_screen.h"
+#include "transfer/frame_down_font_lib.h"
+#include "transfer/frame_down_key_fonts.h"
+
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QApplication>
+#include <QLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace
+{
+
+// Ids of the shipped language files.
+std::vector<std::string> languagesWithAFile()
+{
+    std::vector<std::string> ids;
+    const QDir resources(QStringLiteral(PU_SOURCE_DIR "/resources"));
+    for (const QString& name : resources.entryList({QStringLiteral("UtilityLanguage_*.ini")}, QDir::Files, QDir::Name))
+        ids.push_back(name.mid(16, name.size() - 16 - 4).toStdString());
+    return ids;
+}
+
+std::string caseName(const testing::TestParamInfo<std::string>& info)
+{
+    static const std::pair<const char*, const char*> names[] = {
+        {"2052", "SimplifiedChinese"}, {"1033", "English"}, {"1028", "TraditionalChinese"}, {"1034", "Spanish"},
+        {"1049", "Russian"},           {"1046", "Portuguese"}, {"1041", "Japanese"},         {"1036", "French"},
+    };
+    for (const auto& [id, name] : names)
+        if (info.param == id)
+            return std::string(name) + "_" + info.param;
+    return "Language_" + info.param;
+}
+
+// A value as the window shows it: without the quotes that keep its blanks, the "1" padding of the tool-bar
+// captions and the blanks.
+QString shownForm(QString value)
+{
+    value = value.trimmed();
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        value = value.mid(1, value.size() - 2);
+    if (value.size() >= 2 && value.startsWith(u'1') && value.endsWith(u'1') && value.contains(u' '))
+        value = value.mid(1, value.size() - 2);
+    return value.trimmed();
+}
+
+// English texts that the language `id` words differently: shown in that language, they were left over.
+QSet<QString> englishLeftovers(const QString& id)
+{
+    const QString folder = QStringLiteral(PU_SOURCE_DIR "/resources/UtilityLanguage_");
+    const platform::IniFile english(folder + QStringLiteral("1033.ini"));
+    const platform::IniFile other(folder + id + QStringLiteral(".ini"));
+    QSet<QString> leftovers;
+    QSet<QString> translated;
+    for (const QString& key : english.keys(QStringLiteral("1033"))) {
+        const QString en = shownForm(english.readString(QStringLiteral("1033"), key));
+        const QString own = shownForm(other.readString(id, key));
+        translated << own;
+        // Words of one letter or none, numbers and units are the same in many languages.
+        if (en != own && en.size() > 3)
+            leftovers << en;
+    }
+    return leftovers - translated;
+}
+
+// The texts a control shows: its caption, the captions of its tabs, the items of its list.
+QStringList shownTexts(QWidget* w)
+{
+    QStringList out;
+    if (auto* l = qobject_cast<QLabel*>(w))
+        out << l->text();
+    else if (auto* b = qobject_cast<QAbstractButton*>(w))
+        out << b->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        out << g->title();
+    else if (auto* t = qobject_cast<QTabWidget*>(w))
+        for (int i = 0; i < t->count(); ++i)
+            out << t->tabText(i);
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+    for (QString& text : out)
+        text = text.remove(u'&').trimmed();
+    return out;
+}
+
+// The checks and pictures, on the plain window or on one connected to the printer simulator.
+template <class Fixture> class PictureChecks : public Fixture, public testing::WithParamInterface<std::string>
+{
+protected:
+    // Prepares the window's files for the language of the case: the base edition offers the languages of
+    // the English file's list, which here names the case's language too. Before the window starts.
+    void offerLanguage(const QString& id)
+    {
+        leftovers_ = englishLeftovers(id);
+        this->useBaseEdition();
+        this->setLanguageKey("UtilityLanguage_1033.ini", "LanguageIDList", "2052,1033," + id.toLatin1());
+        this->setLanguageKey("UtilityLanguage_1033.ini", "cbbLanguageList", "简体中文,English,Other");
+    }
+
+    // Switches the started window to the language of the case.
+    void switchTo(const QString& id)
+    {
+        if (id == QLatin1String("1033"))
+            return;
+        this->choose(this->template ctl<QComboBox>("cbbLanguageList"), id == QLatin1String("2052") ? 0 : 2);
+        ASSERT_EQ(CurLanguageId, id);
+    }
+
+    QString id() const { return QString::fromStdString(this->GetParam()); }
+
+    // Checks the window as it shows now and pictures it under `page`.
+    void look(const QString& page) { lookAt(this->window, page); }
+
+    // Checks a window (the main window or a dialog) as it shows now and pictures it under `page`.
+    void lookAt(QWidget* top, const QString& page)
+    {
+        QApplication::processEvents();
+        if (top->layout() != nullptr)
+            top->layout()->activate();
+        for (const QString& finding : text_fit::clippedTexts(top)) {
+            if (reported_.insert(finding).second)
+                ADD_FAILURE() << page.toStdString() << ": " << finding.toStdString();
+        }
+        // Captions still in English.
+        QList<QWidget*> all = top->findChildren<QWidget*>();
+        all.prepend(top);
+        for (QWidget* w : all) {
+            if (w != top && !w->isVisibleTo(top))
+                continue;
+            // The serial page's parity items are the words sent to the printer as they stand.
+            if (w->objectName() == QLatin1String("cbbParity") && w->window() == this->window)
+                continue;
+            for (const QString& text : shownTexts(w)) {
+                const QString finding = text_fit::nameOf(w) + QStringLiteral(" \"") + text + QStringLiteral("\" is English");
+                if (leftovers_.contains(text) && reported_.insert(finding).second)
+                    ADD_FAILURE() << page.toStdString() << ": " << finding.toStdString();
+            }
+        }
+        if (top->isWindow() && leftovers_.contains(top->windowTitle()))
+            ADD_FAILURE() << page.toStdString() << ": title \"" << top->windowTitle().toStdString() << "\" is English";
+        const QString folder = qEnvironmentVariable("PU_PICTURE_DIR");
+        if (!folder.isEmpty()) {
+            QString file = id() + u'_' + page;
+            file.replace(u'/', u'-');
+            EXPECT_TRUE(top->grab().save(folder + u'/' + file + QStringLiteral(".png"))) << file.toStdString();
+        }
+    }
+
+    // Shows every tab of the tab widgets in `root` (those not inside another tab widget of `root`) in turn,
+    // looking at each, and goes down into tab widgets on the tabs.
+    void walkTabs(QWidget* root, const QString& page)
+    {
+        bool any = false;
+        for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
+            QWidget* between = tabs->parentWidget();
+            while (between != root && qobject_cast<QTabWidget*>(between) == nullptr)
+                between = between->parentWidget();
+            if (between != root || !tabs->isVisibleTo(this->window))
+                continue;
+            const int kept = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                    continue;
+                any = true;
+                tabs->setCurrentIndex(i);
+                const QString name = page + u'_' + tabs->widget(i)->objectName();
+                look(name);
+                walkTabs(tabs->widget(i), name);
+            }
+            tabs->setCurrentIndex(kept);
+        }
+        if (!any && root->parentWidget() == this->ctl("pnlPages"))
+            look(page);
+    }
+
+    // Every page of the tool bars, each tab of each.
+    void walkPages(const QString& prefix)
+    {
+        auto* pages = this->template ctl<QStackedWidget>("pnlPages");
+        ASSERT_NE(pages, nullptr);
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            walkTabs(pages->widget(i), prefix + pages->widget(i)->objectName());
+        }
+    }
+
+    std::set<QString> reported_;
+    QSet<QString> leftovers_;
+};
+
+class LanguagePictures : public PictureChecks<MainWindowTest>
+{
+protected:
+    void startIn(const QString& language)
+    {
+        offerLanguage(language);
+        start();
+        switchTo(language);
+    }
+};
+
+class LanguagePicturesAfterRead : public PictureChecks<read_write_window_test::ReadWriteWindowTest>
+{
+};
+
+} // namespace
+
+TEST_P(LanguagePictures, EveryPageShowsItsCaptionsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startIn(id()));
+    auto* models = ctl<QComboBox>("ComboBox5");
+    QStringList names = qEnvironmentVariable("PU_PICTURE_MODELS").split(u',', Qt::SkipEmptyParts);
+    if (names == QStringList{QStringLiteral("all")}) {
+        names.clear();
+        for (int m = 0; m < models->count(); ++m)
+            names << models->itemText(m);
+    }
+    // By default the model shown first and a model with the RFID page; PU_PICTURE_MODELS names others
+    // ("all" for every model of the list).
+    if (names.isEmpty())
+        names << models->currentText() << QStringLiteral("qR5K");
+    for (const QString& model : names) {
+        const int index = models->findText(model);
+        ASSERT_GE(index, 0) << model.toStdString();
+        if (index != models->currentIndex())
+            choose(models, index);
+        ASSERT_NO_FATAL_FAILURE(walkPages(model + u'_'));
+        // The window fits a common laptop screen.
+        window->layout()->activate();
+        EXPECT_LE(window->minimumSizeHint().width(), 1366) << model.toStdString();
+        EXPECT_LE(window->minimumSizeHint().height(), 768) << model.toStdString();
+    }
+}
+
+// A read fills the rows the printer has and names them after its state; factory mode adds its controls.
+TEST_P(LanguagePicturesAfterRead, EveryPageShowsItsCaptionsWholeAfterARead)
+{
+    offerLanguage(id());
+    ASSERT_NO_FATAL_FAILURE(connectTo("qM5C", 2, {QStringLiteral("-Factory")}));
+    window->ApplyCurPrtModel(); // the remembered network port of the model
+    ASSERT_EQ(PortSetting, sim->portString());
+    ASSERT_NO_FATAL_FAILURE(switchTo(id()));
+    // The switch applies the model again, which connects again once the window is idle.
+    QElapsedTimer wait;
+    wait.start();
+    while (window->StartUpTimer && window->StartUpTimer->isActive() && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(sim->waitIdle(3000));
+    ASSERT_NO_FATAL_FAILURE(readAll());
+    ASSERT_NO_FATAL_FAILURE(walkPages(QStringLiteral("read_")));
+}
+
+TEST_P(LanguagePictures, EveryDialogShowsItsCaptionsWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(startIn(id()));
+    ToolHost* host = window->ServiceDialogHost();
+    TDevPrt* dev = ZumoVar->DevPrt.get();
+    const auto keyWindow = [&](int kind) {
+        auto* w = new TfrmDownPaperRollKey(window);
+        w->SetDownloadKind(kind);
+        return w;
+    };
+    struct Dialog {
+        const char* name;
+        std::function<QWidget*()> make;  // owned by the test
+    };
+    const Dialog dialogs[] = {
+        {"About", [&] { return new TfrmAbout(window); }},
+        {"SystemParameters", [&] { return new TfrmSysPara(window); }},
+        {"Clock", [&] { return new Tfrm_RTC(host, window); }},
+        {"BluetoothAdvanced", [&] { return new TfrmAdvancedSettings(host, nullptr, window); }},
+        {"BluetoothSettings", [&] { return new TfrmSet_Bt_1(host, dev, std::nullopt, window); }},
+        {"BluetoothServiceMask", [&] { return new TfrmSet_Bt_svcmask(host, dev, window); }},
+        {"Identity", [&] { return new TForm5(host, std::nullopt, window); }},
+        {"IdentityList", [&] { return new TForm4(idlist::ListKind::Manufacturers, QString(), window); }},
+        {"AdvancedCalibration", [&] { return new TForm3(host, window); }},
+        {"DisplayLanguage", [&] { return new TfrmDisplayLang(host, dev, window); }},
+        {"TemplateOffsets", [&] { return new TForm12(dev, window); }},
+        {"ScreenDownload", [&] { return new Tfrm_Screen(window); }},
+        {"FontLibraryProgress", [&] { return new TfrmProgressInfo(window); }},
+        {"PaperRollKeyDownload", [&] { return keyWindow(2); }},
+        {"RibbonKeyDownload", [&] { return keyWindow(3); }},
+        {"FontDownload", [&] { return new TfrmDownFonts(window); }},
+        {"AlternativeMainWindow", [&] { return new TfrmSetTool2(window); }},
+    };
+    for (const Dialog& d : dialogs) {
+        const std::unique_ptr<QWidget> w(d.make());
+        w->show();
+        lookAt(w.get(), QLatin1String(d.name));
+        w->hide();
+    }
+    // The port dialogs live as long as the window.
+    for (QDialog* port : std::initializer_list<QDialog*>{frmNetSet, frmLPTSet, frmRS232Set}) {
+        ASSERT_NE(port, nullptr);
+        port->show();
+        lookAt(port, port->objectName().isEmpty() ? QLatin1String(port->metaObject()->className()) : port->objectName());
+        port->hide();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagePictures, testing::ValuesIn(languagesWithAFile()), caseName);
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagePicturesAfterRead, testing::ValuesIn(languagesWithAFile()), caseName);
