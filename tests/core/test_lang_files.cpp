@@ -1,4 +1,5 @@
-// Checks of the shipped language files: every key the code uses is present, in English and Chinese alike.
+// Checks of the shipped language files: every language offered has a complete, translated file with the keys
+// and placeholders of English.
 #include "core/lang_text_fields.h"
 #include "core/mdlConstLangVar.h"
 #include "platform/ini_file.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -20,22 +23,70 @@ const QString kResources = QStringLiteral(PU_SOURCE_DIR "/resources/");
 const QString kBase = kResources + QStringLiteral("UtilityLanguage.ini");
 
 struct LanguageFile {
-    const char* id;
+    QString id;
     QString path() const
     {
-        return kResources + QStringLiteral("UtilityLanguage_") + QLatin1String(id) + QStringLiteral(".ini");
+        return kResources + QStringLiteral("UtilityLanguage_") + id + QStringLiteral(".ini");
     }
 };
-// The languages whose files must be complete.
-const LanguageFile kComplete[] = {{"1033"}, {"2052"}};
+
+// Ids of the shipped language files ("UtilityLanguage_<id>.ini" in the resources).
+QStringList idsWithAFile()
+{
+    static const QRegularExpression name(QStringLiteral(R"(^UtilityLanguage_(\d+)\.ini$)"));
+    QStringList ids;
+    for (const QString& file :
+         QDir(kResources).entryList({QStringLiteral("UtilityLanguage_*.ini")}, QDir::Files)) {
+        const auto m = name.match(file);
+        if (m.hasMatch())
+            ids << m.captured(1);
+    }
+    return ids;
+}
+
+// The ids the base file's language list offers, in its order.
+QStringList idsOffered()
+{
+    return platform::IniFile(kBase)
+        .readString(QStringLiteral("LanguageCollect"), QStringLiteral("LanguageIDList"))
+        .split(u',', Qt::SkipEmptyParts);
+}
+
+// The languages whose files must be complete: every language offered and every language file shipped,
+// English first (the others are compared with it).
+std::vector<LanguageFile> completeLanguages()
+{
+    QStringList ids{QStringLiteral("1033"), QStringLiteral("2052")};
+    for (const QString& id : idsOffered() + idsWithAFile())
+        if (!ids.contains(id))
+            ids << id;
+    std::vector<LanguageFile> out;
+    for (const QString& id : ids)
+        out.push_back({id});
+    return out;
+}
+
+// The [Global] key holding the display name of each language id.
+const char* nameKeyOf(const QString& id)
+{
+    static const std::pair<const char*, const char*> keys[] = {
+        {"2052", "Lang_Word_CN"}, {"1033", "Lang_Word_EN"}, {"1028", "Lang_Word_TW"},
+        {"1034", "Lang_Word_ES"}, {"1049", "Lang_Word_RU"}, {"1046", "Lang_Word_PT"},
+        {"1041", "Lang_Word_JP"}, {"1036", "Lang_Word_Fy"},
+    };
+    for (const auto& [lid, key] : keys)
+        if (id == QLatin1String(lid))
+            return key;
+    return nullptr;
+}
 
 // Folders whose sources may look up language keys.
 const char* const kSourceFolders[] = {"core", "platform", "printer", "transfer", "tools", "mainwindow"};
 
-// Placeholders the program fills in: "{0}", "{[0]}", "%s" (and "%%").
+// Placeholders the program fills in: "{0}", "{[0]}", "%s", "%d", "%1" (and "%%").
 QStringList placeholders(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral(R"(\{\d+\}|\{\[\d+\]\}|%[sd%])"));
+    static const QRegularExpression re(QStringLiteral(R"(\{\d+\}|\{\[\d+\]\}|%[sd%1-9])"));
     QStringList found;
     for (auto it = re.globalMatch(text); it.hasNext();)
         found << it.next().captured();
@@ -169,15 +220,14 @@ std::vector<UsedKey> keysUsedBySources()
 
 TEST(LanguageFiles, EveryTextFieldKeyIsInEveryCompleteLanguage)
 {
-    for (const LanguageFile& lf : kComplete) {
+    for (const LanguageFile& lf : completeLanguages()) {
         const platform::IniFile file(lf.path());
-        const QString section = QLatin1String(lf.id);
         for (const LangTextField& f : LangTextFields()) {
             const QString key = QString::fromUtf16(f.key);
-            EXPECT_TRUE(file.keyExists(section, key, Qt::CaseSensitive))
-                << lf.id << " lacks " << key.toStdString();
-            EXPECT_FALSE(file.readString(section, key).isEmpty())
-                << lf.id << " has an empty " << key.toStdString();
+            EXPECT_TRUE(file.keyExists(lf.id, key, Qt::CaseSensitive))
+                << lf.id.toStdString() << " lacks " << key.toStdString();
+            EXPECT_FALSE(file.readString(lf.id, key).isEmpty())
+                << lf.id.toStdString() << " has an empty " << key.toStdString();
         }
     }
 }
@@ -187,43 +237,95 @@ TEST(LanguageFiles, EveryKeyTheSourcesUseIsInEveryCompleteLanguage)
     const std::vector<UsedKey> used = keysUsedBySources();
     ASSERT_FALSE(used.empty());
     const QSet<QString> global = globalKeys();
-    for (const LanguageFile& lf : kComplete) {
+    for (const LanguageFile& lf : completeLanguages()) {
         const platform::IniFile file(lf.path());
-        const QStringList keys = file.keys(QLatin1String(lf.id));
+        const QStringList keys = file.keys(lf.id);
         const QSet<QString> present(keys.begin(), keys.end());
         for (const UsedKey& u : used) {
             EXPECT_TRUE(present.contains(u.key) || global.contains(u.key))
-                << lf.id << " lacks " << u.key.toStdString() << ", used in " << u.where.toStdString();
+                << lf.id.toStdString() << " lacks " << u.key.toStdString() << ", used in "
+                << u.where.toStdString();
         }
     }
 }
 
 TEST(LanguageFiles, CompleteLanguagesHaveTheSameKeysAndPlaceholders)
 {
-    const platform::IniFile en(kComplete[0].path());
-    const platform::IniFile zh(kComplete[1].path());
-    const QString enId = QLatin1String(kComplete[0].id);
-    const QString zhId = QLatin1String(kComplete[1].id);
+    const std::vector<LanguageFile> languages = completeLanguages();
+    ASSERT_GE(languages.size(), 2u);
+    const platform::IniFile en(languages[0].path());
+    const QString enId = languages[0].id;
     ASSERT_EQ(en.sections(), QStringList{enId});
-    ASSERT_EQ(zh.sections(), QStringList{zhId});
     const QStringList enKeys = en.keys(enId);
-    const QStringList zhKeys = zh.keys(zhId);
     ASSERT_GT(enKeys.size(), 300);
-    EXPECT_EQ(QSet<QString>(enKeys.begin(), enKeys.end()), QSet<QString>(zhKeys.begin(), zhKeys.end()));
     EXPECT_EQ(QSet<QString>(enKeys.begin(), enKeys.end()).size(), enKeys.size()) << "a key is written twice";
-    for (const QString& key : enKeys) {
-        const QString e = en.readString(enId, key);
-        const QString z = zh.readString(zhId, key);
-        EXPECT_EQ(placeholders(e), placeholders(z))
-            << key.toStdString() << ": \"" << e.toStdString() << "\" / \"" << z.toStdString() << '"';
-        EXPECT_FALSE(e.contains(QChar::ReplacementCharacter) || z.contains(QChar::ReplacementCharacter))
-            << key.toStdString();
+    for (const LanguageFile& lf : languages) {
+        const std::string id = lf.id.toStdString();
+        const platform::IniFile other(lf.path());
+        ASSERT_EQ(other.sections(), QStringList{lf.id}) << id;
+        const QStringList keys = other.keys(lf.id);
+        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size())
+            << id << ": a key is written twice";
+        const QSet<QString> missing =
+            QSet<QString>(enKeys.begin(), enKeys.end()) - QSet<QString>(keys.begin(), keys.end());
+        const QSet<QString> extra =
+            QSet<QString>(keys.begin(), keys.end()) - QSet<QString>(enKeys.begin(), enKeys.end());
+        EXPECT_TRUE(missing.isEmpty())
+            << id << " lacks " << QStringList(missing.values()).join(u' ').toStdString();
+        EXPECT_TRUE(extra.isEmpty()) << id << " has keys English lacks: "
+                                     << QStringList(extra.values()).join(u' ').toStdString();
+        for (const QString& key : enKeys) {
+            const QString e = en.readString(enId, key);
+            const QString t = other.readString(lf.id, key);
+            EXPECT_EQ(placeholders(e), placeholders(t))
+                << id << ' ' << key.toStdString() << ": \"" << e.toStdString() << "\" / \"" << t.toStdString()
+                << '"';
+            EXPECT_FALSE(t.trimmed().isEmpty()) << id << ' ' << key.toStdString() << " is blank";
+            EXPECT_FALSE(t.contains(QChar::ReplacementCharacter)) << id << ' ' << key.toStdString();
+        }
+    }
+}
+
+// Each language file is written in its language: most texts in its script, and most of them not the
+// English text left untranslated.
+TEST(LanguageFiles, EveryLanguageFileIsTranslated)
+{
+    struct Script {
+        const char* id;
+        const char* pattern; // a character every text of that language but the shared terms holds
+    };
+    const Script scripts[] = {
+        {"2052", R"(\p{Han})"},
+        {"1028", R"(\p{Han})"},
+        {"1049", R"(\p{Cyrillic})"},
+        {"1041", R"([\p{Han}\p{Hiragana}\p{Katakana}])"},
+    };
+    const std::vector<LanguageFile> languages = completeLanguages();
+    const platform::IniFile en(languages[0].path());
+    const QStringList enKeys = en.keys(languages[0].id);
+    for (const LanguageFile& lf : languages) {
+        if (lf.id == languages[0].id)
+            continue;
+        const platform::IniFile file(lf.path());
+        int sameAsEnglish = 0;
+        for (const QString& key : enKeys)
+            sameAsEnglish += file.readString(lf.id, key) == en.readString(languages[0].id, key) ? 1 : 0;
+        EXPECT_LT(sameAsEnglish, enKeys.size() / 5) << lf.id.toStdString() << ": texts still in English";
+        for (const Script& s : scripts) {
+            if (lf.id != QLatin1String(s.id))
+                continue;
+            const QRegularExpression re(QString::fromUtf8(s.pattern));
+            int inScript = 0;
+            for (const QString& key : enKeys)
+                inScript += file.readString(lf.id, key).contains(re) ? 1 : 0;
+            EXPECT_GT(inScript, enKeys.size() * 3 / 4) << lf.id.toStdString();
+        }
     }
 }
 
 TEST(LanguageFiles, ChineseFileIsChinese)
 {
-    const platform::IniFile zh(kComplete[1].path());
+    const platform::IniFile zh(LanguageFile{QStringLiteral("2052")}.path());
     static const QRegularExpression han(QStringLiteral(R"(\p{Han})"));
     int withHan = 0;
     const QStringList keys = zh.keys(QStringLiteral("2052"));
@@ -232,6 +334,45 @@ TEST(LanguageFiles, ChineseFileIsChinese)
     EXPECT_GT(withHan, keys.size() * 3 / 4);
     EXPECT_EQ(zh.readString(QStringLiteral("2052"), QStringLiteral("_MSG_Title_Error")),
               QStringLiteral("错误"));
+}
+
+// Traditional Chinese is written in traditional characters: none of the simplified forms of the
+// words the interface uses most.
+TEST(LanguageFiles, TraditionalChineseFileHoldsNoSimplifiedCharacters)
+{
+    const LanguageFile tw{QStringLiteral("1028")};
+    if (!QFile::exists(tw.path()))
+        GTEST_SKIP() << "no Traditional Chinese file";
+    const QString simplified =
+        QStringLiteral("设这为数据认页钮选择错误开关读写纸带连网络态时间删载显库码传称应复调试");
+    const platform::IniFile file(tw.path());
+    for (const QString& key : file.keys(tw.id)) {
+        const QString text = file.readString(tw.id, key);
+        for (const QChar c : simplified)
+            EXPECT_FALSE(text.contains(c)) << key.toStdString() << ": " << text.toStdString();
+    }
+    EXPECT_EQ(file.readString(tw.id, QStringLiteral("_MSG_Title_Error")), QStringLiteral("錯誤"));
+}
+
+// The interface font of each language is one the installation provides (DejaVu Sans from
+// fonts-dejavu-core, WenQuanYi Micro Hei from fonts-wqy-microhei), and one with the glyphs of the
+// language: Chinese and Japanese texts need WenQuanYi Micro Hei.
+TEST(LanguageFiles, EveryLanguageNamesAnInstalledFontWithItsGlyphs)
+{
+    static const QRegularExpression cjk(QStringLiteral(R"([\p{Han}\p{Hiragana}\p{Katakana}])"));
+    for (const LanguageFile& lf : completeLanguages()) {
+        const platform::IniFile file(lf.path());
+        const QString font = file.readString(lf.id, QStringLiteral("_FontName"));
+        EXPECT_TRUE(font == u"DejaVu Sans" || font == u"WenQuanYi Micro Hei")
+            << lf.id.toStdString() << ": " << font.toStdString();
+        const bool needsCjk = file.readString(lf.id, QStringLiteral("_MSG_Title_Error")).contains(cjk);
+        EXPECT_EQ(font == u"WenQuanYi Micro Hei", needsCjk)
+            << lf.id.toStdString() << ": " << font.toStdString();
+        bool ok = false;
+        EXPECT_GT(file.readString(lf.id, QStringLiteral("_FontSize")).toInt(&ok), 0) << lf.id.toStdString();
+        file.readString(lf.id, QStringLiteral("_FontCharset")).toInt(&ok);
+        EXPECT_TRUE(ok) << lf.id.toStdString();
+    }
 }
 
 TEST(LanguageFiles, BaseFileNamesTheDefaultLanguagesAndModels)
@@ -259,44 +400,48 @@ TEST(LanguageFiles, BaseFileNamesTheDefaultLanguagesAndModels)
 
 TEST(LanguageFiles, EveryCompleteLanguageIsOfferedInItsOwnList)
 {
-    for (const LanguageFile& lf : kComplete) {
+    const platform::IniFile base(kBase);
+    const QStringList baseIds =
+        base.readString(QStringLiteral("LanguageCollect"), QStringLiteral("LanguageIDList")).split(u',');
+    const QStringList baseNames =
+        base.readString(QStringLiteral("LanguageCollect"), QStringLiteral("LanguageNameList")).split(u',');
+    ASSERT_EQ(baseIds.size(), baseNames.size());
+    // Each offered language: a file of its own that the lookup finds, and its own name from [Global].
+    for (qsizetype i = 0; i < baseIds.size(); ++i) {
+        const std::string id = baseIds[i].toStdString();
+        EXPECT_TRUE(QFile::exists(LanguageFile{baseIds[i]}.path())) << id;
+        EXPECT_TRUE(IsLanguageIdWithFile(baseIds[i])) << id;
+        const char* nameKey = nameKeyOf(baseIds[i]);
+        ASSERT_NE(nameKey, nullptr) << id;
+        EXPECT_EQ(baseNames[i], base.readString(QStringLiteral("Global"), QLatin1String(nameKey))) << id;
+    }
+    EXPECT_EQ(QSet<QString>(baseIds.begin(), baseIds.end()).size(), baseIds.size())
+        << "an id is listed twice";
+    // Every shipped language file is offered.
+    for (const QString& id : idsWithAFile())
+        EXPECT_TRUE(baseIds.contains(id)) << "UtilityLanguage_" << id.toStdString() << ".ini is not offered";
+    // Every file offers the same list as the base file, so a switch never empties or reorders the box.
+    for (const LanguageFile& lf : completeLanguages()) {
         const platform::IniFile file(lf.path());
-        const QString section = QLatin1String(lf.id);
-        const QStringList ids = file.readString(section, QStringLiteral("LanguageIDList")).split(u',');
-        const QStringList names = file.readString(section, QStringLiteral("cbbLanguageList")).split(u',');
-        EXPECT_EQ(ids.size(), names.size()) << lf.id;
-        for (const LanguageFile& other : kComplete)
-            EXPECT_TRUE(ids.contains(QLatin1String(other.id))) << lf.id << " does not offer " << other.id;
-        // The base file's list names the same languages.
-        const platform::IniFile base(kBase);
-        EXPECT_EQ(
-            base.readString(QStringLiteral("LanguageCollect"), QStringLiteral("LanguageIDList")).split(u','),
-            ids)
-            << lf.id;
-        EXPECT_EQ(base.readString(QStringLiteral("LanguageCollect"), QStringLiteral("LanguageNameList"))
-                      .split(u','),
-                  names)
-            << lf.id;
-        // Only languages that have a file are offered, so a switch never empties the window.
-        for (const QString& offered : ids)
-            EXPECT_TRUE(QFile::exists(kResources + QStringLiteral("UtilityLanguage_") + offered +
-                                      QStringLiteral(".ini")))
-                << offered.toStdString();
+        const QStringList ids = file.readString(lf.id, QStringLiteral("LanguageIDList")).split(u',');
+        const QStringList names = file.readString(lf.id, QStringLiteral("cbbLanguageList")).split(u',');
+        EXPECT_EQ(ids, baseIds) << lf.id.toStdString();
+        EXPECT_EQ(names, baseNames) << lf.id.toStdString();
     }
 }
 
 TEST(LanguageFiles, CleanedUpWordsOfTheShippedFiles)
 {
-    for (const LanguageFile& lf : kComplete) {
+    for (const LanguageFile& lf : completeLanguages()) {
         const platform::IniFile file(lf.path());
-        const QString section = QLatin1String(lf.id);
-        QString space = file.readString(section, QStringLiteral("Lang_Word_Space"));
-        EXPECT_EQ(space.remove(u'1'), QStringLiteral(" ")) << lf.id;
+        const std::string id = lf.id.toStdString();
+        QString space = file.readString(lf.id, QStringLiteral("Lang_Word_Space"));
+        EXPECT_EQ(space.remove(u'1'), QStringLiteral(" ")) << id;
         for (const char* key : {"btnT_Config", "btnT_Fonts", "btnT_Files", "btnT_Test", "btnT_CT", "btnT_DFU",
                                 "btnT_DownFontLib", "btnT_System"}) {
-            QString word = file.readString(section, QLatin1String(key));
-            EXPECT_TRUE(word.startsWith(u'1') && word.endsWith(u'1')) << lf.id << ' ' << key;
-            EXPECT_FALSE(word.remove(u'1').trimmed().isEmpty()) << lf.id << ' ' << key;
+            QString word = file.readString(lf.id, QLatin1String(key));
+            EXPECT_TRUE(word.startsWith(u'1') && word.endsWith(u'1')) << id << ' ' << key;
+            EXPECT_FALSE(word.remove(u'1').trimmed().isEmpty()) << id << ' ' << key;
         }
     }
 }

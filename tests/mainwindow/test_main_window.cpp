@@ -389,6 +389,7 @@ TEST_F(MainWindowTest, ALanguageNameWithoutAnIdSwitchesNothing)
 {
     // Three names but two ids: the third entry has no language behind it.
     setLanguageKey("UtilityLanguage_1033.ini", "cbbLanguageList", "简体中文,English,Klingon");
+    setLanguageKey("UtilityLanguage_1033.ini", "LanguageIDList", "2052,1033");
     useBaseEdition();
     start();
     auto* languages = ctl<QComboBox>("cbbLanguageList");
@@ -405,7 +406,9 @@ TEST_F(MainWindowTest, ALanguageNameWithoutAnIdSwitchesNothing)
 
 TEST_F(MainWindowTest, ALanguageWithoutItsTextsIsRefusedAndTheWindowKeepsItsLanguage)
 {
-    start(); // the edition offers five languages; only English and Chinese have texts here
+    // The edition offers five languages; here the Russian file has gone missing.
+    ASSERT_TRUE(QFile::remove(exe + QStringLiteral("UtilityLanguage_1049.ini")));
+    start();
     auto* languages = ctl<QComboBox>("cbbLanguageList");
     const int russian = int(window->LanguageIds.indexOf(QStringLiteral("1049")));
     ASSERT_GE(russian, 0);
@@ -418,6 +421,23 @@ TEST_F(MainWindowTest, ALanguageWithoutItsTextsIsRefusedAndTheWindowKeepsItsLang
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
     EXPECT_TRUE(boxes.boxes().first().text.contains(QStringLiteral("UtilityLanguage_1049.ini")));
+}
+
+TEST_F(MainWindowTest, EveryOfferedLanguageSwitchesTheWindowToItsOwnTexts)
+{
+    start();
+    auto* languages = ctl<QComboBox>("cbbLanguageList");
+    ASSERT_GE(window->LanguageIds.size(), 5);
+    for (int i = int(window->LanguageIds.size()) - 1; i >= 0; --i) {
+        const QString id = window->LanguageIds.at(i);
+        boxes.clear();
+        choose(languages, i);
+        EXPECT_EQ(CurLanguageId.toStdString(), id.toStdString());
+        EXPECT_TRUE(boxes.boxes().isEmpty()) << id.toStdString();
+        EXPECT_EQ(ctl<QPushButton>("btnGet")->text().toStdString(), lang(id, "btnGet").toStdString());
+        EXPECT_EQ(ctl<QLabel>("lblLanguage")->text().toStdString(), lang(id, "lblLanguage").toStdString());
+        EXPECT_EQ(languages->currentIndex(), i) << id.toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, AnEmptyLanguageListOffersChineseAlone)
