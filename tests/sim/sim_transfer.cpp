@@ -9,6 +9,7 @@
 #include "core/checksums.h"
 
 #include <cstring>
+#include <memory>
 
 namespace sim {
 namespace {
@@ -55,6 +56,15 @@ const QByteArray& packetCommand(int which)
     static const QByteArray file = commandPrefix() + "do \"file\"\r\n";
     static const QByteArray ota = commandPrefix() + "do \"ota\"\r\n";
     return which == 0 ? file : ota;
+}
+
+constexpr int kScreenHeaderSearchBytes = 512;  // "<name>,<size>," longer than this is not a header
+
+const QList<QByteArray>& screenDownloadCommands()
+{
+    static const QList<QByteArray> commands{commandPrefix() + "do \"download\" \"lcd_firmware\" ",
+                                            commandPrefix() + "do \"download\" \"lcd_resources\" "};
+    return commands;
 }
 
 qsizetype blockLength(const QByteArray& pending)
@@ -121,7 +131,36 @@ const QByteArray kStartRefused("NO", 2);
 
 std::vector<BinaryClaim> transferClaims()
 {
-    return {BinaryClaim{.name = "block", .length = &blockLength},
+    // A screen file announced with do "download" "lcd_firmware" or "lcd_resources" is followed by
+    // "<name>,<size>," and then the blocks. The header ends at its second comma, wherever the reads
+    // split the stream: a block that arrives in the same read as the header is still a block.
+    auto headerDue = std::make_shared<bool>(false);
+    auto screenHeader = [headerDue](const QByteArray& pending) -> qsizetype {
+        for (const QByteArray& command : screenDownloadCommands()) {
+            if (pending.startsWith(command)) {
+                *headerDue = true;  // the command itself is left to the text decoder
+                return 0;
+            }
+        }
+        if (!*headerDue)
+            return 0;
+        if (pending.startsWith(commandPrefix())) {
+            *headerDue = false;  // a command instead of the header
+            return 0;
+        }
+        const qsizetype first = pending.indexOf(',');
+        const qsizetype second = first < 0 ? -1 : pending.indexOf(',', first + 1);
+        if (second < 0 || second >= kScreenHeaderSearchBytes) {
+            if (pending.size() < kScreenHeaderSearchBytes && !pending.contains(commandPrefix()))
+                return -1;
+            *headerDue = false;  // not a header: left to the other decoders
+            return 0;
+        }
+        *headerDue = false;
+        return second + 1;
+    };
+    return {BinaryClaim{.name = "screen_header", .length = screenHeader},
+            BinaryClaim{.name = "block", .length = &blockLength},
             BinaryClaim{.name = "packet", .length = &packetLength}};
 }
 

@@ -1,5 +1,6 @@
 // Tests of the simulator's stream decoder: the documented command bytes in any segmentation, and bad input.
 #include "sim_parser.h"
+#include "sim_transfer.h"
 
 #include <gtest/gtest.h>
 
@@ -277,5 +278,33 @@ TEST(SimParser, LosesNoByteOfRandomInput)
         for (Unit& u : parser.finish())
             units.push_back(std::move(u));
         ASSERT_EQ(joinedRaw(units), input) << dump(input).toStdString();
+    }
+}
+
+TEST(SimParser, TakesTheScreenFileHeaderAndTheFirstBlockFromOneRead)
+{
+    // do "download" "lcd_firmware" "s.img", then "s.img,3072," and a block: TCP may hand header and block
+    // over in one read, and the block must still be decoded (and acknowledged) as a block.
+    const QByteArray command = prefix() + "do \"download\" \"lcd_firmware\" \"s.img\"\r\n";
+    const QByteArray header = "s.img,3072,";
+    QByteArray block = hex("DD CC BB AA 00 00 00 00 00 04");
+    block += QByteArray(sim::kBlockDataBytes + 2, '\0');
+    for (int piece : {0, 1, 3, 40, static_cast<int>(command.size() + header.size() + 5)}) {
+        SCOPED_TRACE(piece);
+        StreamParser parser;
+        parser.setClaims(sim::transferClaims());
+        std::vector<Unit> units;
+        const QByteArray stream = command + header + block;
+        for (qsizetype at = 0; at < stream.size(); at += piece > 0 ? piece : stream.size())
+            for (Unit& u : parser.feed(stream.mid(at, piece > 0 ? piece : stream.size())))
+                units.push_back(std::move(u));
+        ASSERT_EQ(units.size(), 3u);
+        EXPECT_EQ(units[0].kind, UnitKind::Text);
+        EXPECT_EQ(units[0].raw, command);
+        EXPECT_EQ(units[1].kind, UnitKind::Binary);
+        EXPECT_EQ(units[1].raw, header);
+        EXPECT_EQ(units[2].kind, UnitKind::Binary);
+        EXPECT_EQ(units[2].verb, QByteArray("block"));
+        EXPECT_EQ(units[2].raw, block);
     }
 }
