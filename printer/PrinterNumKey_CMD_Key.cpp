@@ -10,6 +10,7 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcNumKey, "printer.numkey")
@@ -583,10 +584,19 @@ int GetKeyString(int selector, int& success, bool /*openPort*/, QString& text, i
     const int maximum = std::max(kTextReadMax, size + 1);
     std::vector<char> buffer(static_cast<std::size_t>(std::max(kTextBufferLength, maximum)), '\0');
     int count = 0;
-    const int result = EscReadDataEof(buffer.data(), 0, maximum, 0, static_cast<std::uint8_t>(buffer.size() & 0xFF),
+    int result = EscReadDataEof(buffer.data(), 0, maximum, 0, static_cast<std::uint8_t>(buffer.size() & 0xFF),
                                       count);
-    LastEscResult = result;
     count = std::clamp(count, 0, maximum);
+    // Some printers send a text in two passes, and the second may come after the read's quiet gap. A text
+    // that stopped short of `size` bytes without a closing NUL waits one more quiet gap for its rest; a
+    // text of `size` bytes or one ended by NUL is complete and costs nothing more.
+    if (result == 0 && count > 0 && count < size && std::memchr(buffer.data(), 0, std::size_t(count)) == nullptr) {
+        const int room = maximum - count;
+        int more = 0;
+        result = EscReadDataWithin(buffer.data() + count, room, printer_link::timings().gapMs, more);
+        count += std::clamp(more, 0, room);
+    }
+    LastEscResult = result;
     if (result != 0 || count < 1 || count > size) {
         if (count > 0)
             g_inputMayHoldStale = true;

@@ -72,6 +72,12 @@ int EscReadDataEof(void* buffer, int start, int maximum, std::uint8_t byteArg1, 
     return ::ReadDataEOF(EscPrinterHandle.load(), buffer, start, maximum, byteArg1, byteArg2, &bytesRead);
 }
 
+int EscReadDataWithin(void* buffer, int length, int firstByteMs, int& bytesRead)
+{
+    bytesRead = 0;
+    return ::ReadDataWithin(EscPrinterHandle.load(), buffer, length, firstByteMs, &bytesRead);
+}
+
 int EscReadPending(void* buffer, int maximum, int& bytesRead)
 {
     bytesRead = 0;

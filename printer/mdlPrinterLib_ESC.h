@@ -36,6 +36,10 @@ int EscReadData(void* buffer, int length, int& bytesRead);
 int EscReadDataEof(void* buffer, int start, int maximum, std::uint8_t byteArg1, std::uint8_t byteArg2,
                    int& bytesRead);
 
+// As EscReadData, but waits at most firstByteMs for the first byte (not the link's own first-byte time):
+// for the rest of a reply that may still be on its way.
+int EscReadDataWithin(void* buffer, int length, int firstByteMs, int& bytesRead);
+
 // Takes only the bytes that have already arrived (up to `maximum`), without waiting; bytesRead receives
 // the count, 0 when nothing waits (still success). Like the other wrappers it leaves LastEscResult alone,
 // so a drain before a command never changes the result the windows report.

@@ -499,6 +499,28 @@ TEST_F(NumKeyLink, KeyOnlyModelsAnswerInTwoPassesAndEveryTypeIsRead)
     EXPECT_EQ(name, QStringLiteral("MV580"));
 }
 
+TEST_F(NumKeyLink, ATextWhoseSecondPassComesAfterTheLinksGapIsReadWhole)
+{
+    sim::PrinterSimulator& printer = otherPrinter("qR5Y", 1);
+    usePrinter(printer);
+    // The second pass comes 85 ms after the first (a loaded machine or a slow printer): the read, 60 ms
+    // after the frame, finds the first pass already 50 ms quiet and ends before the second arrives. The
+    // text is neither cut short nor does its tail feed the next parameter.
+    printer.withKeys([](sim::KeyStore& keys) { keys.twoPassGapMs = 85; });
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        int ok = 0;
+        QString name;
+        EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, name, 32, 1, KeyModelName), 4);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(name, QStringLiteral("qR5Y"));
+        std::uint16_t dpi = 0;
+        EXPECT_EQ(GetKeyWord(KeyTypeWord, ok, false, 1, KeyDpi, dpi), 2);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(dpi, 203);
+    }
+}
+
 TEST_F(NumKeyLink, PendingValuesAreSavedOnlyBySaveParamZone)
 {
     int ok = 0;
