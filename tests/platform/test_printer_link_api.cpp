@@ -75,6 +75,10 @@ struct BadCall {
   int expected;
 };
 
+void PrintTo(const BadCall& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BadArgumentTest : public PrinterObjectFixture, public ::testing::WithParamInterface<BadCall> {};
 
 TEST_P(BadArgumentTest, GivesAnErrorCodeAndAZeroCount) {

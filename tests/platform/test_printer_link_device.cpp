@@ -122,6 +122,10 @@ struct SerialCase {
   bool xonXoff;
 };
 
+void PrintTo(const SerialCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SerialSettingsTest : public DeviceLinkTest, public ::testing::WithParamInterface<SerialCase> {};
 
 TEST_P(SerialSettingsTest, BuildsRawLineSettingsFromThePortString) {

@@ -66,6 +66,11 @@ struct ContentCase {
     QByteArray content;
 };
 
+void PrintTo(const ContentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EnvContent : public ::testing::TestWithParam<ContentCase> {};
 
 TEST_P(EnvContent, JoinsTheLinesOfTheFile)
@@ -101,6 +106,11 @@ struct NameCase {
     QString fileName;
     bool fits;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HeaderName : public ::testing::TestWithParam<NameCase> {};
 
@@ -138,6 +148,11 @@ struct SizeCase {
     int mainWindow;
     int ota;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PacketSizes : public ::testing::TestWithParam<SizeCase> {};
 

@@ -80,6 +80,11 @@ struct OtaFault {
     int packetsAccepted;  // in the printer's image
 };
 
+void PrintTo(const OtaFault& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 sim::FirmwareFaults refuse(int packet, int times)
 {
     sim::FirmwareFaults f;

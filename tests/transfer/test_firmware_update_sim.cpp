@@ -69,6 +69,11 @@ struct RawFault {
     const char* message;
 };
 
+void PrintTo(const RawFault& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RawStreamFaults : public RawStreamSim, public ::testing::WithParamInterface<RawFault> {};
 
 TEST_P(RawStreamFaults, EndInAFailureMessage)
@@ -234,6 +239,11 @@ struct DfuFault {
     const char* detail;  // expected at the end of the failure text
     bool restarted = false;
 };
+
+void PrintTo(const DfuFault& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class DfuFaults : public DfuCase, public ::testing::WithParamInterface<DfuFault> {};
 

@@ -66,6 +66,11 @@ struct CountCase {
     qint64 packets;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FontLibPacketCount : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(FontLibPacketCount, isTheSizeDividedBy4096PlusOne)
@@ -102,6 +107,11 @@ struct AckCase {
     const char* reply;  // hex; the packet is index 1 with 100 bytes
     BlockAckCheck check;
 };
+
+void PrintTo(const AckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FontLibPacketAck : public ::testing::TestWithParam<AckCase> {};
 

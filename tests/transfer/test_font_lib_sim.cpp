@@ -230,6 +230,11 @@ struct RejectCase {
     int sendsOfPacket1;
 };
 
+void PrintTo(const RejectCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FontLibReject : public FontLibSim, public ::testing::WithParamInterface<RejectCase> {};
 
 TEST_P(FontLibReject, aRejectedPacketIsSentAgainUpToFourTimes)

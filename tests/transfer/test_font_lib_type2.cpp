@@ -63,6 +63,11 @@ struct MsgCase {
     bool error = false;
 };
 
+void PrintTo(const MsgCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class FontLibType2Handler : public ::testing::TestWithParam<MsgCase> {};
 
 TEST_P(FontLibType2Handler, appliesTheRowsOfItsSubKind)

@@ -77,6 +77,11 @@ struct ReportCase {
     std::uint8_t state;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class LcdReportParse : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(LcdReportParse, readsTheCountAndState)

@@ -218,6 +218,11 @@ struct AckCase {
     ScreenResult result;
 };
 
+void PrintTo(const AckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ScreenV10Ack : public ScreenV10, public ::testing::WithParamInterface<AckCase> {};
 
 TEST_P(ScreenV10Ack, aSpoiltAcknowledgementStopsTheTransfer)
