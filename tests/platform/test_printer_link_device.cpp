@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -254,6 +255,8 @@ struct MissingCase {
   const char* text;
 };
 
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << '"' << c.portString << '"'; }
+
 class MissingDeviceTest : public DeviceLinkTest, public ::testing::WithParamInterface<MissingCase> {};
 
 TEST_P(MissingDeviceTest, GivesAClearCodeAtOnce) {
@@ -273,7 +276,13 @@ const MissingCase kMissingCases[] = {
     {"COM3,9600", DeviceNotFound, "port device not found"},
     {"/dev/ttyUSB-none,9600", DeviceNotFound, "port device not found"},
 };
-INSTANTIATE_TEST_SUITE_P(Table, MissingDeviceTest, ::testing::ValuesIn(kMissingCases));
+INSTANTIATE_TEST_SUITE_P(Table, MissingDeviceTest, ::testing::ValuesIn(kMissingCases),
+                         [](const ::testing::TestParamInfo<MissingCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.portString; *p != '\0'; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) != 0 ? *p : '_';
+                           return name;
+                         });
 
 TEST_F(DeviceLinkTest, AFileThatIsNotADeviceIsRefused) {
   QDir().mkpath(devices.filePath("usb"));
