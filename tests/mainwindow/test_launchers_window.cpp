@@ -1,5 +1,6 @@
 // The main window's launchers against the simulator: the test grid's dialogs, help, the firmware-version check with the stand-in command library, and the developer menu.
 #include "read_write_window_fixture.h"
+#include "../on_dialog.h"
 
 #include "cmds_stub_paths.h"
 #include "core/cmds_library.h"
@@ -19,23 +20,9 @@ namespace
 
 using read_write_window_test::ReadWriteWindowTest;
 
-// Runs `action` on the first visible window of type T that opens (once), then rejects it.
 template <typename T> void onDialog(std::function<void(T&)> action)
 {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<T*>(w); d != nullptr && d->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                action(*d);
-                d->reject();
-                return;
-            }
-        }
-    });
-    poll->start();
+    test_dialogs::OnDialog<T>(std::move(action));
 }
 
 class LaunchersWindow : public ReadWriteWindowTest

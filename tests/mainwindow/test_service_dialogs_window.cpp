@@ -1,5 +1,6 @@
 // The main window's service-dialog launchers against the simulator: the identity form's writes and the connection after them.
 #include "read_write_window_fixture.h"
+#include "../on_dialog.h"
 
 #include "tools/identity_dialogs.h"
 #include "tools/rtc_clock_dialog.h"
@@ -13,22 +14,9 @@ namespace
 
 using read_write_window_test::ReadWriteWindowTest;
 
-// Runs `action` on the first modal dialog of type T that opens (once), then lets it close.
 template <typename T> void onDialog(std::function<void(T&)> action)
 {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<T*>(w); d != nullptr && d->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                action(*d);
-                return;
-            }
-        }
-    });
-    poll->start();
+    test_dialogs::OnDialog<T>(std::move(action), test_dialogs::AfterAction::LeaveOpen);
 }
 
 class ServiceDialogsWindow : public ReadWriteWindowTest

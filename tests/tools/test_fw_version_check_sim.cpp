@@ -1,5 +1,6 @@
 // The firmware-version check end to end: the printer's version from the simulator, the latest one from the stand-in command library (newer, same, older, failing) and without it.
 #include "service_sim_fixture.h"
+#include "../on_dialog.h"
 
 #include "cmds_stub_paths.h"
 #include "core/cmds_library.h"
@@ -69,23 +70,9 @@ protected:
     QTemporaryDir dir;
 };
 
-// Runs `action` on the first visible top-level widget of type T that appears, then closes it.
 template <typename T> void onWindow(std::function<void(T&)> action)
 {
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<T*>(w); d != nullptr && d->isVisible()) {
-                poll->stop();
-                poll->deleteLater();
-                action(*d);
-                d->reject();
-                return;
-            }
-        }
-    });
-    poll->start();
+    test_dialogs::OnDialog<T>(std::move(action));
 }
 
 struct CheckCase {
