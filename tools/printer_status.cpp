@@ -100,19 +100,26 @@ void DiscardReply()
     (void)EscDropArrivedInput(StatusDiscardMaxBytes);
 }
 
+// Detects the protocol generation (or takes the one known) into the context. Without one the port is closed
+// and nothing more may be sent.
+static ServiceOutcome DetectGenerationOrClose(ServiceContext& ctx, const GenerationDetector& detect)
+{
+    ProtocolGeneration = detect ? detect() : ProtocolGeneration.load();
+    ctx.in.generation = ProtocolGeneration.load();
+    if (ctx.generation() != 0)
+        return ServiceOutcome::Done;
+    ClosePort();
+    return ServiceOutcome::NoGeneration;
+}
+
 StatusQueryResult QueryPrinterStatus(ServiceContext ctx, const GenerationDetector& detect)
 {
     StatusQueryResult r;
     if (!EnsurePortOpen())
         return r;
-    ProtocolGeneration = detect ? detect() : ProtocolGeneration.load();
-    ctx.in.generation = ProtocolGeneration.load();
-    if (ctx.generation() == 0) {
-        r.outcome = ServiceOutcome::NoGeneration;
-        ClosePort();
+    r.outcome = DetectGenerationOrClose(ctx, detect);
+    if (r.outcome != ServiceOutcome::Done)
         return r;
-    }
-    r.outcome = ServiceOutcome::Done;
     const StatusBranch branch = StatusBranchOf(ctx);
     if (branch == StatusBranch::V10Standard)
         DiscardReply();
@@ -203,14 +210,9 @@ PrinterInfoResult QueryPrinterInfo(ServiceContext ctx, const GenerationDetector&
     PrinterInfoResult r;
     if (!TryOpenPort(r.openError, true))
         return r;
-    ProtocolGeneration = detect ? detect() : ProtocolGeneration.load();
-    ctx.in.generation = ProtocolGeneration.load();
-    if (ctx.generation() == 0) {
-        r.outcome = ServiceOutcome::NoGeneration;
-        ClosePort();
+    r.outcome = DetectGenerationOrClose(ctx, detect);
+    if (r.outcome != ServiceOutcome::Done)
         return r;
-    }
-    r.outcome = ServiceOutcome::Done;
     r.reading = ReadPrinterInfo(ctx);
     ClosePort();
     return r;
@@ -226,14 +228,9 @@ SerialWriteResult WriteSerialNo(ServiceContext ctx, const QString& serialText, c
     }
     if (!OpenPortIfClosed())
         return r;
-    ProtocolGeneration = detect ? detect() : ProtocolGeneration.load();
-    ctx.in.generation = ProtocolGeneration.load();
-    if (ctx.generation() == 0) {
-        r.outcome = ServiceOutcome::NoGeneration;
-        ClosePort();
+    r.outcome = DetectGenerationOrClose(ctx, detect);
+    if (r.outcome != ServiceOutcome::Done)
         return r;
-    }
-    r.outcome = ServiceOutcome::Done;
     const bool v20 = ctx.generation() == 1;
     auto fail = [&r](const char* step) {
         r.failedStep = QLatin1String(step);
