@@ -312,9 +312,10 @@ void TfrmSetTool::CreateEscPrinter()
     }
 }
 
-void TfrmSetTool::StartUpSettings()
+// Steps 1 and 2 of the start-up, shared by both main windows: file names and folders, edition settings,
+// language, common texts.
+void StartUpFilesAndTexts()
 {
-    // 1. File names and folders.
     LangIniFileName = QLatin1String(kBaseLanguageFileName);
     if (ConstLangV != nullptr)
         ConstLangV->InitLanguageIniName();
@@ -327,7 +328,6 @@ void TfrmSetTool::StartUpSettings()
     // user's data folder.
     ConvertBmpFile = platform::besideProgramPath(QStringLiteral("CBT.bmp"));
     ConvertPngFile = platform::besideProgramPath(QStringLiteral("CBT.png"));
-    // 2. Edition settings, language, common texts.
     if (GlobalVar != nullptr) {
         std::uint8_t done = 0;
         GlobalVar->ReadToolTypeAndOemCo(CurToolType, CurOemCo, done);
@@ -337,6 +337,12 @@ void TfrmSetTool::StartUpSettings()
         ConstLangV->ResolveLanguage(CurLanguageId, name);
     }
     LoadCommonMessages();
+}
+
+void TfrmSetTool::StartUpSettings()
+{
+    // 1. and 2. File names and folders; edition settings, language, common texts.
+    StartUpFilesAndTexts();
     // 3. The printer object; the window opens also when this fails.
     CreateEscPrinter();
     // 4. Layout, texts, language and the first model application.

@@ -52,6 +52,9 @@ struct PageReadIo;
 struct ReadAllHooks;
 struct OtherReadResults;
 
+// File names and folders, edition settings, language and common texts of the start-up (both main windows).
+void StartUpFilesAndTexts();
+
 class TfrmSetTool : public QMainWindow, public SetToolView
 {
     Q_OBJECT

@@ -196,25 +196,7 @@ void TfrmSetTool2::StartUpSettings()
     // A main window that has run them leaves nothing to do (and keeps its printer object).
     if (!frmSetTool.isNull() && frmSetTool->MainInitDone == 1)
         return;
-    LangIniFileName = QLatin1String(kBaseLanguageFileName);
-    if (ConstLangV != nullptr)
-        ConstLangV->InitLanguageIniName();
-    OptionIniName = QStringLiteral("Option.ini");
-    AppDir = platform::exeDir();
-    if (!AppDir.endsWith(u'/'))
-        AppDir += u'/';
-    LanguageDir = AppDir;
-    ConvertBmpFile = platform::besideProgramPath(QStringLiteral("CBT.bmp"));
-    ConvertPngFile = platform::besideProgramPath(QStringLiteral("CBT.png"));
-    if (GlobalVar != nullptr) {
-        std::uint8_t done = 0;
-        GlobalVar->ReadToolTypeAndOemCo(CurToolType, CurOemCo, done);
-    }
-    if (ConstLangV != nullptr) {
-        QString name;
-        ConstLangV->ResolveLanguage(CurLanguageId, name);
-    }
-    LoadCommonMessages();
+    StartUpFilesAndTexts();
     LastEscResult = EscCreatePrinter(QStringLiteral("YD912"));
     TDevPrt* dev = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
     if (LastEscResult != 0) {
