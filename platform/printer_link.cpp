@@ -40,6 +40,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The kernel stamps received data only while some socket asks for receive times, and it turns stamping
+// on a moment after the first socket asks. The first reply on a new connection would come within that
+// moment, carry no time and cost a full quiet gap. One socket that asks from the program's start keeps
+// stamping on for its whole life.
+class ReceiveTimeKeeper {
+ public:
+  ReceiveTimeKeeper() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+    const int one = 1;
+    if (fd_ >= 0) ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
+  }
+  ~ReceiveTimeKeeper() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ReceiveTimeKeeper(const ReceiveTimeKeeper&) = delete;
+  ReceiveTimeKeeper& operator=(const ReceiveTimeKeeper&) = delete;
+
+ private:
+  int fd_;
+};
+const ReceiveTimeKeeper g_receiveTimeKeeper;
+
 // Result texts, in code order. The error boxes show them after the code.
 struct ResultText {
   int code;

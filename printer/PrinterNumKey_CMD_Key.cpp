@@ -10,7 +10,6 @@
 #include <QLoggingCategory>
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcNumKey, "printer.numkey")
@@ -587,10 +586,11 @@ int GetKeyString(int selector, int& success, bool /*openPort*/, QString& text, i
     int result = EscReadDataEof(buffer.data(), 0, maximum, 0, static_cast<std::uint8_t>(buffer.size() & 0xFF),
                                       count);
     count = std::clamp(count, 0, maximum);
-    // Some printers send a text in two passes, and the second may come after the read's quiet gap. A text
-    // that stopped short of `size` bytes without a closing NUL waits one more quiet gap for its rest; a
-    // text of `size` bytes or one ended by NUL is complete and costs nothing more.
-    if (result == 0 && count > 0 && count < size && std::memchr(buffer.data(), 0, std::size_t(count)) == nullptr) {
+    // Some printers send a text in two passes, and the second may come after the read's quiet gap. The
+    // first pass of a NUL-padded text already holds NULs, so a NUL does not end the reply: a text that
+    // stopped short of `size` bytes waits one more quiet gap for its rest. A text of `size` bytes, as
+    // printers pad it, is complete and costs nothing more.
+    if (result == 0 && count > 0 && count < size) {
         const int room = maximum - count;
         int more = 0;
         result = EscReadDataWithin(buffer.data() + count, room, printer_link::timings().gapMs, more);

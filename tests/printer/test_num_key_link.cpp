@@ -201,7 +201,7 @@ TEST_F(NumKeyLink, WritesAndReadsBackEveryValueType)
     // text
     QString text;
     EXPECT_FALSE(SetKeyString(KeyTypeText, ok, 32, true, QStringLiteral("Lab-7 PRINTER"), 1, KeyBtName));
-    EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, text, 32, 1, KeyBtName), 13);
+    EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, text, 32, 1, KeyBtName), 32);  // NUL-padded
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(text, QStringLiteral("lab-7 printer"));
     // raw bytes
@@ -214,25 +214,39 @@ TEST_F(NumKeyLink, WritesAndReadsBackEveryValueType)
 
 TEST_F(NumKeyLink, TextRepliesAreCutAtTheFirstNulAndANulOnlyReplyIsEmpty)
 {
-    sim.setKey(KeyCompany, sim::KeyValue{sim::ValueKind::Text, QByteArray("AB\0CD", 5)});
-    int ok = 0;
-    QString text = QStringLiteral("old");
-    EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, text, 32, 1, KeyCompany), 5);
-    EXPECT_EQ(ok, 1);
-    EXPECT_EQ(text, QStringLiteral("AB"));
+    // The counts are the bytes received: 32 from a printer that pads its texts, the text's own otherwise.
+    struct Case {
+        const char* what;
+        bool padTexts;
+        int nulInside, nulOnly;
+    };
+    const Case cases[] = {{"padded", true, 32, 32}, {"unpadded", false, 5, 11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.withKeys([&](sim::KeyStore& keys) {
+            keys.padTexts = c.padTexts;
+            keys.clearFaults();
+        });
+        sim.setKey(KeyCompany, sim::KeyValue{sim::ValueKind::Text, QByteArray("AB\0CD", 5)});
+        int ok = 0;
+        QString text = QStringLiteral("old");
+        EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, text, 32, 1, KeyCompany), c.nulInside);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(text, QStringLiteral("AB"));
 
-    sim::KeyFault nul;
-    nul.nulOnly = true;
-    setFault(sim, KeyPrinterName, nul);
-    text = QStringLiteral("old");
-    EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, text, 32, 1, KeyPrinterName), 11);
-    EXPECT_EQ(ok, 1);
-    EXPECT_EQ(text, QString());
+        sim::KeyFault nul;
+        nul.nulOnly = true;
+        setFault(sim, KeyPrinterName, nul);
+        text = QStringLiteral("old");
+        EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, text, 32, 1, KeyPrinterName), c.nulOnly);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(text, QString());
 
-    // A printer value longer than the parameter is cut by the printer to the size asked for.
-    sim.setKey(KeyHeadFactory, sim::KeyValue{sim::ValueKind::Text, QByteArray(40, 'h')});
-    EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, text, 32, 1, KeyHeadFactory), 32);
-    EXPECT_EQ(text, QString(32, QLatin1Char('h')));
+        // A printer value longer than the parameter is cut by the printer to the size asked for.
+        sim.setKey(KeyHeadFactory, sim::KeyValue{sim::ValueKind::Text, QByteArray(40, 'h')});
+        EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, text, 32, 1, KeyHeadFactory), 32);
+        EXPECT_EQ(text, QString(32, QLatin1Char('h')));
+    }
 }
 
 // One getter call of each value type, for the fault tables.
@@ -350,7 +364,7 @@ TEST_F(NumKeyLink, RepliesSplitWithPausesAreGathered)
     quick.splitGapMs = 10;
     setFault(sim, KeyBtName, quick);
     QString name;
-    EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, name, 32, 1, KeyBtName), 6);
+    EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, name, 32, 1, KeyBtName), 32);
     EXPECT_EQ(name, QStringLiteral("SIM-BT"));
 }
 
@@ -422,7 +436,7 @@ TEST_F(NumKeyLink, ALateReplyAfterACleanExchangeNeverBecomesTheNextValue)
         {"text", [] {
              int ok = 0;
              QString v;
-             EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, v, 32, 1, KeyBtName), 6);
+             EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, v, 32, 1, KeyBtName), 32);
              EXPECT_EQ(v, QStringLiteral("SIM-BT"));
          }},
     };
@@ -460,7 +474,8 @@ TEST_F(NumKeyLink, DroppingLateInputAddsNoWaitWhenNothingIsPending)
             ASSERT_EQ(dpi, 203) << i;
         } else {
             QString name;
-            ASSERT_EQ(GetKeyString(KeyTypeText, ok, false, name, 32, 1, KeyBtName), 6) << i;
+            ASSERT_EQ(GetKeyString(KeyTypeText, ok, false, name, 32, 1, KeyBtName), 32) << i;
+            ASSERT_EQ(name, QStringLiteral("SIM-BT")) << i;
         }
     }
     EXPECT_LT(timer.elapsed(), 5000) << "20 prompt getkeys; 20 s or more means a wait before each";
@@ -495,7 +510,7 @@ TEST_F(NumKeyLink, KeyOnlyModelsAnswerInTwoPassesAndEveryTypeIsRead)
     printer.withKeys([](sim::KeyStore& keys) { keys.twoPassGapMs = 20; });
     int ok = 0;
     QString name;
-    EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, name, 32, 1, KeyModelName), 5);
+    EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, name, 32, 1, KeyModelName), 32);
     EXPECT_EQ(name, QStringLiteral("MV580"));
 }
 
@@ -505,19 +520,31 @@ TEST_F(NumKeyLink, ATextWhoseSecondPassComesAfterTheLinksGapIsReadWhole)
     usePrinter(printer);
     // The second pass comes 85 ms after the first (a loaded machine or a slow printer): the read, 60 ms
     // after the frame, finds the first pass already 50 ms quiet and ends before the second arrives. The
-    // text is neither cut short nor does its tail feed the next parameter.
-    printer.withKeys([](sim::KeyStore& keys) { keys.twoPassGapMs = 85; });
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        int ok = 0;
-        QString name;
-        EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, name, 32, 1, KeyModelName), 4);
-        EXPECT_EQ(ok, 1);
-        EXPECT_EQ(name, QStringLiteral("qR5Y"));
-        std::uint16_t dpi = 0;
-        EXPECT_EQ(GetKeyWord(KeyTypeWord, ok, false, 1, KeyDpi, dpi), 2);
-        EXPECT_EQ(ok, 1);
-        EXPECT_EQ(dpi, 203);
+    // text is neither cut short nor does its tail feed the next parameter. Padded, the first pass of
+    // 16 bytes already holds the NULs after "qR5Y" and still is not the whole reply.
+    struct Case {
+        const char* what;
+        bool padTexts;
+        int count;
+    };
+    const Case cases[] = {{"padded", true, 32}, {"unpadded", false, 4}};
+    for (const Case& c : cases) {
+        printer.withKeys([&](sim::KeyStore& keys) {
+            keys.twoPassGapMs = 85;
+            keys.padTexts = c.padTexts;
+        });
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(::testing::Message() << c.what << ", round " << round);
+            int ok = 0;
+            QString name;
+            EXPECT_EQ(GetKeyString(KeyTypeText, ok, false, name, 32, 1, KeyModelName), c.count);
+            EXPECT_EQ(ok, 1);
+            EXPECT_EQ(name, QStringLiteral("qR5Y"));
+            std::uint16_t dpi = 0;
+            EXPECT_EQ(GetKeyWord(KeyTypeWord, ok, false, 1, KeyDpi, dpi), 2);
+            EXPECT_EQ(ok, 1);
+            EXPECT_EQ(dpi, 203);
+        }
     }
 }
 

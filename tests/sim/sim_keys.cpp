@@ -132,9 +132,9 @@ KeyValue seedValue(const KeySeed& seed, int generation, bool addressOrder)
 }
 
 // What the printer sends back for a stored key asked for with `size` bytes.
-QByteArray keyReply(const KeyValue& value, int size)
+QByteArray keyReply(const KeyValue& value, int size, bool padTexts)
 {
-    if (value.kind == ValueKind::Text)
+    if (value.kind == ValueKind::Text && !padTexts)
         return value.bytes.left(size);
     QByteArray reply = value.bytes.left(size);
     reply.append(QByteArray(size - reply.size(), '\0'));
@@ -215,7 +215,7 @@ std::optional<QByteArray> KeyStore::answerGetKey(const Unit& unit)
     const std::optional<KeyValue> value = key(unit.keyId);
     if (!value)
         return std::nullopt;  // unknown parameter: the printer stays silent
-    QByteArray reply = keyReply(*value, unit.size);
+    QByteArray reply = keyReply(*value, unit.size, padTexts);
     if (twoPass && reply.size() >= 2) {
         timing.splitAt = static_cast<int>(reply.size() / 2);
         timing.splitGapMs = twoPassGapMs;

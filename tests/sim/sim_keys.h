@@ -77,6 +77,9 @@ public:
     // Options. Two-pass replies: on for the group above; the pause between the passes (default 20 ms).
     bool twoPass = false;
     int twoPassGapMs = 20;
+    // A text is answered NUL-padded to the size asked for, as printers do; cleared, the printer sends
+    // only the text's own bytes.
+    bool padTexts = true;
     // When set, a setkey in zone 0 (factory mode) is ignored unless "unlock_para" came since the last
     // save or reset. Off by default.
     bool zoneZeroNeedsUnlock = false;

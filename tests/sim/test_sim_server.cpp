@@ -181,10 +181,13 @@ TEST_F(SimServer, KeepsWrittenValuesAcrossConnectionsAndLogsEachConnection)
     EXPECT_LE(log[0].atMs, log[3].atMs);
 }
 
-TEST_F(SimServer, ReadsBackTextKeysWithoutPaddingAndNumbersAtTheirSize)
+TEST_F(SimServer, ReadsBackTextKeysPaddedToTheSizeAskedForAndNumbersAtTheirSize)
 {
     printer.setKey(1, {sim::ValueKind::Text, "SN42"});
     const QByteArray getSerial = sim::commandPrefix() + "getkey\r\n" + hex("01 01 00 20");
+    EXPECT_EQ(exchange(getSerial, 33), QByteArray("SN42") + QByteArray(28, '\0'));
+    // A printer that sends only the text's own bytes.
+    printer.withKeys([](sim::KeyStore& keys) { keys.padTexts = false; });
     EXPECT_EQ(exchange(getSerial, 32), "SN42");
     const QByteArray getDpiAsFour = sim::commandPrefix() + "getkey\r\n" + hex("01 FD 00 04");
     EXPECT_EQ(exchange(getDpiAsFour, 4), hex("CB 00 00 00"));
