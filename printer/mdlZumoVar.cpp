@@ -27,6 +27,19 @@ Q_LOGGING_CATEGORY(lcZumoVar, "printer.zumovar")
 
 TZumoVar* ZumoVar = nullptr;
 
+OptionListInputs CurrentListInputs()
+{
+    if (ZumoVar != nullptr)
+        return ZumoVar->ListInputs();
+    OptionListInputs in;
+    in.generation = ProtocolGeneration.load();
+    in.altCmdSet = AltCmdSet.load();
+    in.model = FtnCurrentModel();
+    in.languageId = CurLanguageId;
+    in.factoryMode = FactoryMode == 1;
+    return in;
+}
+
 namespace {
 
 // Serialises the read-modify-write of the store files inside the process (the start-up connection and

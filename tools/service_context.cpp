@@ -3,21 +3,12 @@
 
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
-#include "printer/mdlZumoFuncFTN.h"
 #include "printer/mdlZumoVar.h"
 
 ServiceContext ServiceContext::Current()
 {
     ServiceContext c;
-    if (ZumoVar != nullptr) {
-        c.in = ZumoVar->ListInputs();
-    } else {
-        c.in.generation = ProtocolGeneration.load();
-        c.in.altCmdSet = AltCmdSet.load();
-        c.in.model = FtnCurrentModel();
-        c.in.languageId = CurLanguageId;
-        c.in.factoryMode = FactoryMode == 1;
-    }
+    c.in = CurrentListInputs();
     c.paramZone = ParamZone;
     c.factoryMode = ZumoVar != nullptr ? ZumoVar->FactoryMode == 1 : FactoryMode == 1;
     c.debugMode = DebugModeChosen == 1;

@@ -10,7 +10,6 @@
 #include "printer/PrinterNumKey_CMD_Key.h"
 #include "printer/mdlConst_Ftn.h"
 #include "printer/mdlPrinterLib_ESC.h"
-#include "printer/mdlZumoFuncFTN.h"
 #include "printer/mdlZumoVar.h"
 
 #include <QLoggingCategory>
@@ -159,15 +158,7 @@ void readAndDrop(int maxBytes)
 StoredFilesContext StoredFilesContext::Current()
 {
     StoredFilesContext c;
-    if (ZumoVar != nullptr) {
-        c.in = ZumoVar->ListInputs();
-    } else {
-        c.in.generation = ProtocolGeneration.load();
-        c.in.altCmdSet = AltCmdSet.load();
-        c.in.model = FtnCurrentModel();
-        c.in.languageId = CurLanguageId;
-        c.in.factoryMode = FactoryMode == 1;
-    }
+    c.in = CurrentListInputs();
     c.paramZone = ParamZone;
     c.debugMode = DebugModeChosen == 1;
     return c;
