@@ -12,7 +12,6 @@
 #include "transfer/stored_files.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,7 +30,6 @@ Q_LOGGING_CATEGORY(lcAutoTempFrame, "transfer.autotempframe")
 namespace
 {
 
-constexpr int kTickMs = 1;            // timDFU: one block per tick
 constexpr int kStartOkPollMs = 5000;  // "FTNNo_AutoTemp_DownRetOk1": how long the start answer is awaited
 constexpr int kConfirmPollMs = 2000;  // mode switch and delete confirmations
 constexpr int kDeleteReplyBytes = 3;  // "OK" and one byte
@@ -45,14 +43,6 @@ QString lang(const char* key)
 QString constLang(QString TConstLangV::*field, const char* key)
 {
     return ConstLangV != nullptr ? ConstLangV->*field : lang(key);
-}
-
-void showResultBox(DownloadResult result)
-{
-    const char* key = DownloadResultKey(result);
-    if (key == nullptr)
-        return;
-    core::showErrorBox(lang(DownloadResultTitleKey(result)), lang(key));
 }
 
 template <typename W>
@@ -116,10 +106,13 @@ TfraDownAutoTempFile::TfraDownAutoTempFile(QWidget* parent) : QWidget(parent)
 
     timDFU = new QTimer(this);
     timDFU->setObjectName(QStringLiteral("timDFU"));
-    timDFU->setInterval(kTickMs);
-    timDFU->setSingleShot(true);
+    download_ = std::make_unique<FrameDownloadRunner>(
+        FrameDownloadRunner::Controls{timDFU, btnDLFile, Label9, ProgressBar2,
+                                      {Button7, btnGetAutoTmp, btnPrintAutoTmp, btnDeleteAutoTmp, btnDelAllTmp,
+                                       btnSwitchAutoform, btnCloseSwitchAutoform}},
+        lcAutoTempFrame, [this](bool running) { emit transferRunningChanged(running); },
+        [this](const QString& printerFileName) { downloadFinished(printerFileName); });
 
-    connect(timDFU, &QTimer::timeout, this, [this] { timDFUTimer(); });
     connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
     connect(btnDLFile, &QPushButton::clicked, this, [this] { btnDLFileClick(); });
     connect(btnGetAutoTmp, &QPushButton::clicked, this, [this] { btnGetAutoTmpClick(); });
@@ -137,16 +130,11 @@ TfraDownAutoTempFile::TfraDownAutoTempFile(QWidget* parent) : QWidget(parent)
     cmbFileType->setEnabled(false);
     cmbPPL->setCurrentIndex(0);
     btnSwitchAutoform->setText(offCaption());
-    showProgress(false);
+    download_->showProgress(false);
     ApplyCurPrtModel();
 }
 
-TfraDownAutoTempFile::~TfraDownAutoTempFile()
-{
-    if (TransferRunning())
-        qCInfo(lcAutoTempFrame) << "the frame closes during a transfer: cancelled";
-    session_.reset(); // a running session cancels itself and closes the port quietly
-}
+TfraDownAutoTempFile::~TfraDownAutoTempFile() = default; // the runner cancels a running transfer
 
 void TfraDownAutoTempFile::InitLanguage()
 {
@@ -209,7 +197,7 @@ QString TfraDownAutoTempFile::printerNameOf(const QString& chosenFileName) const
 
 bool TfraDownAutoTempFile::TransferRunning() const
 {
-    return session_ && session_->running();
+    return download_->running();
 }
 
 void TfraDownAutoTempFile::Button7Click()
@@ -217,16 +205,10 @@ void TfraDownAutoTempFile::Button7Click()
     const QString filter = hasFeature(FTNNo_AutoTemp_Filter1)
                                ? QStringLiteral("FMT file(*.FMT) (*.FMT);;prn file(*.prn) (*.prn);;all file(*.*) (*)")
                                : QStringLiteral("*.prn (*.prn)");
-    const QString path = ChooseFile ? ChooseFile(this, filter)
-                                    : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    const QString path = ChooseFrameFile(this, ChooseFile, filter);
     if (path.isEmpty())
         return;
     const QString name = QFileInfo(path).fileName();
-    const QString fault = CheckAsciiFileName(name);
-    if (!fault.isEmpty()) {
-        core::showErrorBox(MsgTitleError, fault);
-        return;
-    }
     // The printer keeps names of at most 31 characters: the name it will keep is the one checked.
     if (CheckAutoTemplateName(printerNameOf(name), {}, false) == AutoTemplateNameFault::TooLong) {
         core::showErrorBox(MsgTitleError,
@@ -237,57 +219,16 @@ void TfraDownAutoTempFile::Button7Click()
     txtFilePath->setText(path);
 }
 
-void TfraDownAutoTempFile::showProgress(bool visible)
-{
-    Label9->setVisible(visible);
-    ProgressBar2->setVisible(visible);
-    if (!visible || !session_)
-        return;
-    const FileDownloadSession::Progress p = session_->progress();
-    Label9->setText(session_->progressText());
-    ProgressBar2->setMaximum(std::max(1, p.maximum));
-    ProgressBar2->setValue(std::clamp(p.done, 0, ProgressBar2->maximum()));
-}
-
-void TfraDownAutoTempFile::setActionsEnabled(bool enabled)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{Button7, btnGetAutoTmp, btnPrintAutoTmp, btnDeleteAutoTmp,
-                                                      btnDelAllTmp, btnSwitchAutoform, btnCloseSwitchAutoform})
-        w->setEnabled(enabled);
-}
-
-void TfraDownAutoTempFile::endTransfer()
-{
-    timDFU->stop();
-    showProgress(false);
-    btnDLFile->setText(lang("FormDownloadFont_btnDownload"));
-    setActionsEnabled(true);
-    emit transferRunningChanged(false);
-}
-
 void TfraDownAutoTempFile::CancelTransfer()
 {
-    if (!session_)
-        return;
-    if (session_->running())
-        session_->cancel(); // closes the port quietly; nothing is sent
-    session_.reset();
-    endTransfer();
+    download_->cancel();
 }
 
 void TfraDownAutoTempFile::btnDLFileClick()
 {
     // A press during a transfer only stops it: no list is read on the way.
-    if (TransferRunning()) {
-        qCInfo(lcAutoTempFrame) << "transfer cancelled by the user";
-        CancelTransfer();
+    if (!download_->pressMayStart())
         return;
-    }
-    session_.reset();
-    if (DownTransferRunning()) {
-        showResultBox(DownloadResult::Busy);
-        return;
-    }
     const QString path = txtFilePath->text();
     if (path.isEmpty())
         return;
@@ -336,54 +277,19 @@ void TfraDownAutoTempFile::btnDLFileClick()
     request.commandSet = cmbPPL->currentText();
     request.baseModel = FtnCurrentModel();
 
-    btnDLFile->setText(lang("FormDownloadFont_btnDownloadCancel"));
-    session_ = std::make_unique<FileDownloadSession>(std::move(hooks));
-    const DownloadResult result = session_->start(request);
-    if (result != DownloadResult::Ok) {
-        qCInfo(lcAutoTempFrame) << "download not started:" << DownloadResultText(result);
-        session_.reset();
-        btnDLFile->setText(lang("FormDownloadFont_btnDownload"));
-        showResultBox(result);
-        return;
-    }
-    setActionsEnabled(false);
-    showProgress(true);
-    emit transferRunningChanged(true);
-    timDFU->start();
+    download_->start(std::move(hooks), request);
 }
 
-void TfraDownAutoTempFile::timDFUTimer()
+void TfraDownAutoTempFile::downloadFinished(const QString& printerFileName)
 {
-    timDFU->stop();
-    if (!session_ || !session_->running())
-        return;
-    session_->step();
-    showProgress(true);
-    if (session_->running()) {
-        timDFU->start();
-        return;
-    }
-    const bool finished = session_->state() == FileDownloadSession::State::Finished;
-    const DownloadResult result = session_->result();
-    const QString name = session_->printerFileName();
-    session_.reset();
-    if (!finished) {
-        qCInfo(lcAutoTempFrame) << "download stopped:" << DownloadResultText(result);
-        endTransfer();
-        showResultBox(result);
-        return;
-    }
     if (hasFeature(FTNNo_AutoTemp_DownOkSearch1)) {
         // These printers are not asked again: the name joins the list as they store it.
-        const QString upper = name.toUpper();
+        const QString upper = printerFileName.toUpper();
         lsbAutoTmp->addItem(upper);
         AutoTemplateNames.append(upper);
     } else {
         RefreshList();
     }
-    ClosePort();
-    endTransfer();
-    core::showInfoBox(MsgTitleMessage, lang("_DownloadSuccess"));
 }
 
 void TfraDownAutoTempFile::fillList(const QStringList& names)

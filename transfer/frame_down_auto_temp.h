@@ -3,10 +3,10 @@
 
 #include "transfer/file_download.h"
 #include "transfer/frame_download_plan.h"
+#include "transfer/frame_download_runner.h"
 
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -58,7 +58,7 @@ public:
     QString LastReply;
 
     // The file dialog; tests replace it.
-    std::function<QString(QWidget* parent, const QString& filter)> ChooseFile;
+    FrameFileChooser ChooseFile;
 
     QLabel* lblAutoTmp_File = nullptr;
     QListWidget* lsbAutoTmp = nullptr;
@@ -96,11 +96,9 @@ private:
     void SwitchAutoform();
     void RefreshList();
     void RemoveName(const QString& name);
-    void timDFUTimer();
-    void showProgress(bool visible);
-    void endTransfer();
-    void setActionsEnabled(bool enabled);
+    // After the last block, on the open port: the new name joins the list.
+    void downloadFinished(const QString& printerFileName);
 
-    std::unique_ptr<FileDownloadSession> session_;
+    std::unique_ptr<FrameDownloadRunner> download_;
     int fileType_ = 2;
 };

@@ -12,8 +12,6 @@
 #include "printer/mdlZumoFuncFTN.h"
 
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -32,29 +30,9 @@ Q_LOGGING_CATEGORY(lcKeyFontFrame, "transfer.keyfontframe")
 namespace
 {
 
-constexpr int kTickMs = 1; // timDFU: one block per tick
-
 QString lang(const char* key)
 {
     return core::langText(QLatin1String(key));
-}
-
-QString downloadBtnText()
-{
-    return lang("FormDownloadFont_btnDownload");
-}
-
-QString downloadCancelBtnText()
-{
-    return lang("FormDownloadFont_btnDownloadCancel");
-}
-
-void showResultBox(DownloadResult result)
-{
-    const char* key = DownloadResultKey(result);
-    if (key == nullptr)
-        return;
-    core::showErrorBox(lang(DownloadResultTitleKey(result)), lang(key));
 }
 
 QString breakDownText()
@@ -110,19 +88,14 @@ TfraDownPaperRollKey::TfraDownPaperRollKey(QWidget* parent, bool fontFrame) : QW
     build();
     InitLanguage();
     FillStorageList();
-    ShowProgress(false);
+    download_->showProgress(false);
     if (!fontFrame)
         compact_ = true;
     pnlLower->setVisible(fontFrame || !compact_);
     btnUd->setVisible(!fontFrame && DebugModeChosen == 1);
 }
 
-TfraDownPaperRollKey::~TfraDownPaperRollKey()
-{
-    if (TransferRunning())
-        qCInfo(lcKeyFontFrame) << "the frame closes during a transfer: cancelled";
-    session_.reset(); // a running session cancels itself and closes the port quietly
-}
+TfraDownPaperRollKey::~TfraDownPaperRollKey() = default; // the runner cancels a running transfer
 
 void TfraDownPaperRollKey::build()
 {
@@ -181,10 +154,12 @@ void TfraDownPaperRollKey::build()
 
     timDFU = new QTimer(this);
     timDFU->setObjectName(QStringLiteral("timDFU"));
-    timDFU->setInterval(kTickMs);
-    timDFU->setSingleShot(true);
+    download_ = std::make_unique<FrameDownloadRunner>(
+        FrameDownloadRunner::Controls{timDFU, btnDLFont, lblProgressInfo_F, proDLFont,
+                                      {Button2, cmbFontID, btnGetAllFont, btnDeleteCurFont, btnDeleteAllFont}},
+        lcKeyFontFrame, [this](bool running) { emit transferRunningChanged(running); },
+        [this](const QString&) { downloadFinished(); });
 
-    connect(timDFU, &QTimer::timeout, this, [this] { timDFUTimer(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(btnDLFont, &QPushButton::clicked, this, [this] { btnDLFontClick(); });
     connect(btnGetAllFont, &QPushButton::clicked, this, [this] { btnGetAllFontClick(); });
@@ -236,74 +211,32 @@ bool TfraDownPaperRollKey::firstStorageSelected() const
 
 bool TfraDownPaperRollKey::TransferRunning() const
 {
-    return session_ && session_->running();
+    return download_->running();
 }
 
 void TfraDownPaperRollKey::Button2Click()
 {
     const QString filter = fontFrame_ ? KeyFrameFileFilter(KeyDownloadKind::Fonts)
                                       : KeyFrameFileFilter(KeyDownloadKindOf(kind_));
-    const QString path = ChooseFile ? ChooseFile(this, filter)
-                                    : QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+    const QString path = ChooseFrameFile(this, ChooseFile, filter);
     if (path.isEmpty())
         return;
-    const QString fault = CheckAsciiFileName(QFileInfo(path).fileName());
-    if (!fault.isEmpty()) {
-        core::showErrorBox(MsgTitleError, fault);
-        return;
-    }
     // The font window shows the printer's memory before it takes the choice.
     if (fontFrame_ && !QueryCapacity())
         return;
     txtFilePath_F->setText(path);
 }
 
-void TfraDownPaperRollKey::ShowProgress(bool visible)
-{
-    lblProgressInfo_F->setVisible(visible);
-    proDLFont->setVisible(visible);
-    if (!visible || !session_)
-        return;
-    const FileDownloadSession::Progress p = session_->progress();
-    lblProgressInfo_F->setText(session_->progressText());
-    proDLFont->setMaximum(std::max(1, p.maximum));
-    proDLFont->setValue(std::clamp(p.done, 0, proDLFont->maximum()));
-}
-
-void TfraDownPaperRollKey::EndTransfer()
-{
-    timDFU->stop();
-    ShowProgress(false);
-    btnDLFont->setText(downloadBtnText());
-    for (QWidget* w : std::initializer_list<QWidget*>{Button2, cmbFontID, btnGetAllFont, btnDeleteCurFont,
-                                                      btnDeleteAllFont})
-        w->setEnabled(true);
-    emit transferRunningChanged(false);
-}
-
 void TfraDownPaperRollKey::CancelTransfer()
 {
-    if (!session_)
-        return;
-    if (session_->running())
-        session_->cancel(); // closes the port quietly; nothing is sent
-    session_.reset();
-    EndTransfer();
+    download_->cancel();
 }
 
 void TfraDownPaperRollKey::btnDLFontClick()
 {
     // A press during a transfer only stops it: no capacity or list query on the way.
-    if (TransferRunning()) {
-        qCInfo(lcKeyFontFrame) << "transfer cancelled by the user";
-        CancelTransfer();
+    if (!download_->pressMayStart())
         return;
-    }
-    session_.reset();
-    if (DownTransferRunning()) {
-        showResultBox(DownloadResult::Busy);
-        return;
-    }
     const QString path = txtFilePath_F->text();
     if (path.isEmpty())
         return;
@@ -336,56 +269,19 @@ void TfraDownPaperRollKey::btnDLFontClick()
     request.chosenPath = path;
     request.baseModel = FtnCurrentModel();
 
-    btnDLFont->setText(downloadCancelBtnText());
-    session_ = std::make_unique<FileDownloadSession>(std::move(hooks));
-    const DownloadResult result = session_->start(request);
-    if (result != DownloadResult::Ok) {
-        qCInfo(lcKeyFontFrame) << "download not started:" << DownloadResultText(result);
-        session_.reset();
-        btnDLFont->setText(downloadBtnText());
-        showResultBox(result);
-        return;
-    }
-    for (QWidget* w : std::initializer_list<QWidget*>{Button2, cmbFontID, btnGetAllFont, btnDeleteCurFont,
-                                                      btnDeleteAllFont})
-        w->setEnabled(false);
-    ShowProgress(true);
-    emit transferRunningChanged(true);
-    timDFU->start();
+    download_->start(std::move(hooks), request);
 }
 
-void TfraDownPaperRollKey::timDFUTimer()
+void TfraDownPaperRollKey::downloadFinished()
 {
-    timDFU->stop();
-    if (!session_ || !session_->running())
-        return;
-    session_->step();
-    ShowProgress(true);
-    if (session_->running()) {
-        timDFU->start();
-        return;
-    }
-    const bool finished = session_->state() == FileDownloadSession::State::Finished;
-    const DownloadResult result = session_->result();
-    session_.reset();
-    if (!finished) {
-        qCInfo(lcKeyFontFrame) << "download stopped:" << DownloadResultText(result);
-        EndTransfer();
-        showResultBox(result);
-        return;
-    }
-    // The port is still open for the finishing actions.
     if (fontFrame_ || KeyDownloadKindOf(kind_) == KeyDownloadKind::Fonts)
         ListFonts();
     (void)QueryCapacity();
-    ClosePort();
-    EndTransfer();
-    core::showInfoBox(MsgTitleMessage, lang("_DownloadSuccess"));
 }
 
 bool TfraDownPaperRollKey::QueryCapacity()
 {
-    if (DownTransferRunning() && !session_)
+    if (DownTransferRunning() && !download_->hasSession())
         return false; // another host's transfer owns the port between its ticks
     if (!OpenPortIfClosed())
         return false;

@@ -3,12 +3,12 @@
 
 #include "transfer/file_download.h"
 #include "transfer/frame_download_plan.h"
+#include "transfer/frame_download_runner.h"
 #include "transfer/stored_fonts.h"
 
 #include <QDialog>
 #include <QList>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -57,7 +57,7 @@ public:
     static constexpr int CompactHeight = 106;
 
     // The file dialog; tests replace it. Gets the filter, returns the chosen path or nothing.
-    std::function<QString(QWidget* parent, const QString& filter)> ChooseFile;
+    FrameFileChooser ChooseFile;
 
     // Controls (objectName = member name).
     QWidget* pnlFont = nullptr;
@@ -89,9 +89,6 @@ protected:
     // Builds the frame; `fontFrame` for the font window's frame (its own error tags, capacity on choice).
     TfraDownPaperRollKey(QWidget* parent, bool fontFrame);
     void InitLanguage();
-    void timDFUTimer();
-    void EndTransfer();
-    void ShowProgress(bool visible);
     void DeleteFonts(bool all);
     bool fontFrame_ = false;
     QList<StoredFontEntry> fonts_;
@@ -100,9 +97,11 @@ protected:
 private:
     void build();
     bool firstStorageSelected() const;
+    // After the last block, on the open port: the font list and the memory are read again.
+    void downloadFinished();
     int kind_ = 2;
     bool compact_ = true;
-    std::unique_ptr<FileDownloadSession> session_;
+    std::unique_ptr<FrameDownloadRunner> download_;
 };
 
 // The font window's frame: the key frame's font part plus the test label.

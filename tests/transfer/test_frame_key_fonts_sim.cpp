@@ -255,6 +255,42 @@ TEST_F(KeyFrameSim, CancelAsksThePrinterNothing)
     EXPECT_FALSE(frame.lblProgressInfo_F->isVisibleTo(&frame));
 }
 
+// While a transfer runs the other actions are locked and the progress shows; all of it comes back after.
+TEST_F(KeyFrameSim, ActionsAreLockedWhileATransferRuns)
+{
+    TfrmDownPaperRollKey window;
+    window.SetDownloadKind(3);
+    TfraDownPaperRollKey& frame = *window.Frame();
+    QList<bool> changes;
+    QObject::connect(&frame, &TfraDownPaperRollKey::transferRunningChanged, [&](bool running) { changes << running; });
+    const QList<QWidget*> locked{frame.Button2, frame.cmbFontID, frame.btnGetAllFont, frame.btnDeleteCurFont,
+                                 frame.btnDeleteAllFont};
+    choose(frame, writeFile(QStringLiteral("key.pub"), sample(20000)));
+    EXPECT_FALSE(frame.proDLFont->isVisibleTo(&frame));
+    frame.btnDLFont->click();
+    ASSERT_TRUE(frame.TransferRunning());
+    ASSERT_TRUE(waitFor([&] { return frame.proDLFont->value() >= 1 || !frame.TransferRunning(); }));
+    ASSERT_TRUE(frame.TransferRunning());
+    for (const QWidget* w : locked)
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(frame.btnDLFont->isEnabled());
+    EXPECT_TRUE(frame.btnUd->isEnabled());
+    EXPECT_EQ(frame.btnDLFont->text(), QStringLiteral("FormDownloadFont_btnDownloadCancel"));
+    EXPECT_TRUE(frame.lblProgressInfo_F->isVisibleTo(&frame));
+    EXPECT_TRUE(frame.proDLFont->isVisibleTo(&frame));
+    EXPECT_EQ(frame.lblProgressInfo_F->text(),
+              QStringLiteral("%1 / %2").arg(frame.proDLFont->value()).arg(frame.proDLFont->maximum()));
+    EXPECT_EQ(changes, QList<bool>{true});
+
+    ASSERT_TRUE(waitFor([&] { return !frame.TransferRunning(); }));
+    for (const QWidget* w : locked)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(frame.lblProgressInfo_F->isVisibleTo(&frame));
+    EXPECT_FALSE(frame.proDLFont->isVisibleTo(&frame));
+    EXPECT_EQ(changes, (QList<bool>{true, false}));
+    EXPECT_TRUE(idle(frame));
+}
+
 // Closing the window in the middle of a transfer stops it and closes the port.
 TEST_F(KeyFrameSim, ClosingTheWindowMidTransferCancelsAndClosesThePort)
 {
