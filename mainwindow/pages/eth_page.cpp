@@ -74,42 +74,24 @@ PageReadResult ReadEthPage(const PageState& state, ParamReader& reader, std::ato
     if (has(state, FTNNo_Port_ETHType1__N))
         return result;
     const bool numbered = state.Numbered();
-    const bool keyOnly = state.ctx.KeyOnlyModel();
 
     // 1. Switch through the device object.
     if (switchApplies(state)) {
         CountItem(result, itemsDone);
-        const PageRow& row = EthRowDef(EthRow::Switch);
-        const std::optional<QString> value = reader.getDevice(DeviceSetting::EthSwitch);
-        const std::optional<QString> caption =
-            value && !value->isEmpty()
-                ? TZumoVarLists::GetValueByName(*value, state.List("NetSwitchList"), TConstVar::MatchIgnoreCase)
-                : std::nullopt;
-        if (caption)
-            result.Show(row, *caption);
-        else
-            result.Fail(state, row);
+        ReadDeviceRow(result, state, reader, EthRowDef(EthRow::Switch), DeviceSetting::EthSwitch, "NetSwitchList",
+                      true);
     }
 
     // 2. DHCP.
     CountItem(result, itemsDone);
     {
         const PageRow& row = EthRowDef(EthRow::Dhcp);
-        std::optional<QString> value;
-        if (numbered) {
-            if (const std::optional<std::uint32_t> n = reader.getKeyNumber(row.key, KeyTypeByte))
-                value = QString::number(*n & 0xFFu);
-        } else if (const TextReply reply = reader.getVal(row.word); reply.received()) {
-            value = ReplyText(reply);
-        }
+        const std::optional<QString> value = ReadByteOrWord(reader, row, numbered);
         const std::optional<QString> caption =
             value ? TZumoVarLists::GetValueByName(*value, state.List("DhcpList")) : std::nullopt;
-        if (caption) {
-            result.Show(row, *caption);
+        result.ShowOrFail(state, row, caption);
+        if (caption)
             result.actions << QStringLiteral("cmbDHCPChange");
-        } else {
-            result.Fail(state, row);
-        }
     }
 
     // 3. to 5. Addresses.
@@ -118,8 +100,7 @@ PageReadResult ReadEthPage(const PageState& state, ParamReader& reader, std::ato
         const PageRow& row = EthRowDef(which);
         std::optional<QString> dotted;
         if (numbered) {
-            if (const std::optional<QByteArray> bytes = reader.getKeyBytes(row.key, 4))
-                dotted = DecodeKeyAddress(*bytes, keyOnly);
+            dotted = ReadKeyAddress(state, reader, row.key);
         } else {
             const TextReply reply = reader.getVal(row.word);
             if (reply.received()) {
@@ -135,11 +116,7 @@ PageReadResult ReadEthPage(const PageState& state, ParamReader& reader, std::ato
             }
         }
         // A reply that is not a dotted address of four octets is not shown and fails the row.
-        const std::optional<QStringList> parts = dotted ? Ipv4Parts(*dotted) : std::nullopt;
-        if (parts)
-            result.ShowParts(row, *parts);
-        else
-            result.Fail(state, row);
+        ShowAddress(result, state, row, dotted);
     }
 
     // 6. to 8. IPv6, text path only, never on generation 1.
@@ -154,29 +131,13 @@ PageReadResult ReadEthPage(const PageState& state, ParamReader& reader, std::ato
         const QString value = ReplyText(reply);
         const bool understood = which == EthRow::V6SubnetLen ? Ipv6PrefixLength(value).has_value()
                                                              : IsIpv6Address(value);
-        if (reply.received() && understood)
-            result.Show(row, value);
-        else
-            result.Fail(state, row);
+        result.ShowOrFail(state, row, reply.received() && understood ? std::optional<QString>(value) : std::nullopt);
     }
 
     // 9. MAC address.
     CountItem(result, itemsDone);
-    {
-        const PageRow& row = EthRowDef(EthRow::Mac);
-        std::optional<QString> text;
-        if (numbered) {
-            if (const std::optional<QByteArray> bytes = reader.getKeyBytes(row.key, 6))
-                text = DecodeKeyMac(*bytes);
-        } else if (const TextReply reply = reader.getVal(row.word); reply.received()) {
-            text = ReplyText(reply);
-        }
-        const std::optional<QStringList> parts = text ? MacParts(*text) : std::nullopt;
-        if (parts)
-            result.ShowParts(row, *parts);
-        else
-            result.Fail(state, row);
-    }
+    const PageRow& mac = EthRowDef(EthRow::Mac);
+    ShowMac(result, state, mac, ReadMacText(reader, mac, numbered));
     return result;
 }
 
@@ -186,53 +147,26 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values)
     if (has(state, FTNNo_Port_ETHType1__N))
         return plan;
     const bool text = !state.Numbered();
-    const auto due = [&](EthRow which) {
-        const PageRow& row = EthRowDef(which);
-        return values.isTicked(row) && values.isValid(row);
-    };
+    const auto due = [&](EthRow which) { return values.isDue(EthRowDef(which)); };
 
     // 1. Switch.
     if (switchApplies(state) && due(EthRow::Switch) && values.isVisible("cmbNetSwitch")) {
         const PageRow& row = EthRowDef(EthRow::Switch);
-        if (const auto v = TZumoVarLists::GetValueToWrite(values.of(row.id), state.List("NetSwitchList")))
+        if (const auto v = ListValueToWrite(plan, state, values, row, "NetSwitchList"))
             AddDevice(plan, row, DeviceSetting::EthSwitch, mapOnOff(*v));
-        else
-            plan.Refuse(state, row, PageRefusalCause::NotAnItem, values.of(row.id));
     }
     // 2. DHCP.
     const PageRow& dhcp = EthRowDef(EthRow::Dhcp);
-    if (due(EthRow::Dhcp)) {
-        if (const auto v = TZumoVarLists::GetValueToWrite(values.of(dhcp.id), state.List("DhcpList"))) {
-            if (text)
-                AddSetVal(plan, state, dhcp, *v, true);
-            else
-                AddSetKeyNumber(plan, state, dhcp, *v);
-        } else {
-            plan.Refuse(state, dhcp, PageRefusalCause::NotAnItem, values.of(dhcp.id));
-        }
-    }
+    if (due(EthRow::Dhcp))
+        AddListRow(plan, state, values, dhcp, "DhcpList", text);
     // 3. to 5. Addresses: only with DHCP off as the (read or chosen) DHCP row shows it.
     const OptionList& dhcpList = state.List("DhcpList");
     const bool dhcpOff = values.isValid(dhcp) && state.dhcpOffItemIndex >= 0 &&
                          state.dhcpOffItemIndex < dhcpList.size() &&
                          values.of(dhcp.id) == dhcpList.at(state.dhcpOffItemIndex).caption;
     for (const EthRow which : {EthRow::Ip, EthRow::Mask, EthRow::Gateway}) {
-        const PageRow& row = EthRowDef(which);
-        if (!dhcpOff || !due(which))
-            continue;
-        QStringList octets;
-        for (const QString& part : values.partsOf(row))
-            octets << part.trimmed();
-        if (octets.contains(QString()))
-            continue;
-        if (text) {
-            if (!Ipv4Parts(octets.join(QLatin1Char('.'))))
-                plan.Refuse(state, row, PageRefusalCause::BadAddress, octets.join(QLatin1Char('.')));
-            else
-                AddSetVal(plan, state, row, octets.join(QLatin1Char('.')), true);
-        } else {
-            AddSetKeyAddress(plan, state, row, octets);
-        }
+        if (dhcpOff && due(which))
+            AddAddressRow(plan, state, values, EthRowDef(which), text);
     }
     // 6. to 8. IPv6 texts.
     if (state.ctx.ModelIn(Ipv6Models) && state.ctx.generation != 1) {
@@ -277,9 +211,7 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values)
 void FillEthLists(PageState& state, const TZumoVarLists& lists)
 {
     const OptionListInputs in = lists.ListInputs();
-    state.lists.insert(QStringLiteral("DhcpList"), option_lists::DhcpList(in));
-    state.lists.insert(QStringLiteral("NetSwitchList"), option_lists::NetSwitchList(in));
+    AddPageLists(state, {{.name = "DhcpList", .list = option_lists::DhcpList(in), .combo = "cmbDHCP"},
+                         {.name = "NetSwitchList", .list = option_lists::NetSwitchList(in), .combo = "cmbNetSwitch"}});
     state.dhcpOffItemIndex = lists.DhcpOffItemIndex;
-    state.items.insert(QStringLiteral("cmbDHCP"), state.List("DhcpList").captions());
-    state.items.insert(QStringLiteral("cmbNetSwitch"), state.List("NetSwitchList").captions());
 }

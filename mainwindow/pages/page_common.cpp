@@ -5,6 +5,7 @@
 #include "core/mdlConstLangVar.h"
 #include "printer/PrinterCMD.h"
 #include "printer/PrinterNumKey_CMD_Key.h"
+#include "printer/mdlConstVar.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlZumoVar.h"
 
@@ -99,6 +100,22 @@ void LoadPageCaptions(PageState& state, const PageRow* rows, std::size_t count)
         state.captions.insert(rows[i].idText(), core::langText(latin(rows[i].captionKey)));
 }
 
+void AddPageLists(PageState& state, std::initializer_list<PageList> lists)
+{
+    for (const PageList& l : lists) {
+        state.lists.insert(latin(l.name), l.list);
+        if (!l.combo.empty())
+            state.items.insert(latin(l.combo), l.list.captions());
+    }
+}
+
+OptionList FilledList(const TZumoVarLists& lists, void (TZumoVarLists::*fill)(OptionList&) const)
+{
+    OptionList list;
+    (lists.*fill)(list);
+    return list;
+}
+
 // ---- Reading ----
 
 void PageReadResult::Fail(const PageState& state, const PageRow& row)
@@ -125,6 +142,23 @@ void PageReadResult::ShowParts(const PageRow& row, const QStringList& parts)
     const QStringList names = row.controls();
     for (int i = 0; i < names.size(); ++i)
         shown.insert(names[i], i < parts.size() ? parts[i] : QString());
+}
+
+void PageReadResult::ShowOrFail(const PageState& state, const PageRow& row, const std::optional<QString>& value)
+{
+    if (value)
+        Show(row, *value);
+    else
+        Fail(state, row);
+}
+
+void PageReadResult::ShowPartsOrFail(const PageState& state, const PageRow& row,
+                                     const std::optional<QStringList>& parts)
+{
+    if (parts)
+        ShowParts(row, *parts);
+    else
+        Fail(state, row);
 }
 
 void CountItem(PageReadResult& result, std::atomic<std::int32_t>* itemsDone)
@@ -187,6 +221,58 @@ std::optional<QStringList> DottedParts(const QString& text)
     if (parts.size() < 4)
         return std::nullopt;
     return parts.mid(0, 4);
+}
+
+std::optional<QString> ReadByteOrWord(ParamReader& reader, const PageRow& row, bool numbered)
+{
+    if (numbered) {
+        if (const std::optional<std::uint32_t> n = reader.getKeyNumber(row.key, KeyTypeByte))
+            return QString::number(*n & 0xFFu);
+    } else if (const TextReply reply = reader.getVal(row.word); reply.received()) {
+        return ReplyText(reply);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ReadMacText(ParamReader& reader, const PageRow& row, bool numbered)
+{
+    if (numbered) {
+        if (const std::optional<QByteArray> bytes = reader.getKeyBytes(row.key, 6))
+            return DecodeKeyMac(*bytes);
+    } else if (const TextReply reply = reader.getVal(row.word); reply.received()) {
+        return ReplyText(reply);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ReadKeyAddress(const PageState& state, ParamReader& reader, std::uint16_t key)
+{
+    if (const std::optional<QByteArray> bytes = reader.getKeyBytes(key, 4))
+        return DecodeKeyAddress(*bytes, state.ctx.KeyOnlyModel());
+    return std::nullopt;
+}
+
+void ReadDeviceRow(PageReadResult& result, const PageState& state, ParamReader& reader, const PageRow& row,
+                   DeviceSetting device, const char* list, bool ignoreCase)
+{
+    const std::optional<QString> value = reader.getDevice(device);
+    result.ShowOrFail(state, row,
+                      value && !value->isEmpty()
+                          ? TZumoVarLists::GetValueByName(*value, state.List(list),
+                                                          ignoreCase ? TConstVar::MatchIgnoreCase
+                                                                     : TConstVar::MatchExact)
+                          : std::nullopt);
+}
+
+void ShowAddress(PageReadResult& result, const PageState& state, const PageRow& row,
+                 const std::optional<QString>& dotted)
+{
+    result.ShowPartsOrFail(state, row, dotted ? Ipv4Parts(*dotted) : std::nullopt);
+}
+
+void ShowMac(PageReadResult& result, const PageState& state, const PageRow& row, const std::optional<QString>& text)
+{
+    result.ShowPartsOrFail(state, row, text ? MacParts(*text) : std::nullopt);
 }
 
 // ---- Writing ----
@@ -295,6 +381,44 @@ bool AddDevice(PageWritePlan& plan, const PageRow& row, DeviceSetting device, co
 {
     plan.steps.push_back({.row = row.idText(), .kind = PageStepKind::Device, .value = value, .device = device});
     return true;
+}
+
+std::optional<QString> ListValueToWrite(PageWritePlan& plan, const PageState& state, const PageValues& values,
+                                        const PageRow& row, const char* list)
+{
+    const std::optional<QString> v = TZumoVarLists::GetValueToWrite(values.of(row.id), state.List(list));
+    if (!v)
+        plan.Refuse(state, row, PageRefusalCause::NotAnItem, values.of(row.id));
+    return v;
+}
+
+void AddListRow(PageWritePlan& plan, const PageState& state, const PageValues& values, const PageRow& row,
+                const char* list, bool text)
+{
+    const std::optional<QString> v = ListValueToWrite(plan, state, values, row, list);
+    if (!v)
+        return;
+    if (text)
+        AddSetVal(plan, state, row, *v, true);
+    else
+        AddSetKeyNumber(plan, state, row, *v);
+}
+
+void AddAddressRow(PageWritePlan& plan, const PageState& state, const PageValues& values, const PageRow& row,
+                   bool text, std::uint16_t key)
+{
+    QStringList octets;
+    for (const QString& part : values.partsOf(row))
+        octets << part.trimmed();
+    if (octets.contains(QString()))
+        return;
+    const QString dotted = octets.join(QLatin1Char('.'));
+    if (!text)
+        AddSetKeyAddress(plan, state, row, octets, key);
+    else if (!Ipv4Parts(dotted))
+        plan.Refuse(state, row, PageRefusalCause::BadAddress, dotted);
+    else
+        AddSetVal(plan, state, row, dotted, true);
 }
 
 std::optional<QString> DotsToWrite(PageWritePlan& plan, const PageState& state, const PageValues& values,

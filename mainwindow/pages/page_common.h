@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,8 @@ struct PageValues {
     bool isValid(const PageRow& row) const { return valid.contains(row.idText()); }
     bool isTicked(const PageRow& row) const;
     bool isVisible(std::string_view control) const;
+    // Due to be written: its box ticked (or none) and its value valid.
+    bool isDue(const PageRow& row) const { return isTicked(row) && isValid(row); }
 };
 
 // Everything the other pages' readers and writers depend on, taken on the UI thread.
@@ -86,6 +89,18 @@ struct PageState {
 // Language captions of rows (core::langText of each row's caption key) into `state.captions`.
 void LoadPageCaptions(PageState& state, const PageRow* rows, std::size_t count);
 
+// One option list of a page: the name the rows look it up by, its items, and the combo that offers its
+// captions (empty: the combo's items come from elsewhere).
+struct PageList {
+    std::string_view name{};
+    OptionList list;
+    std::string_view combo{};
+};
+// Puts each list into `state.lists` and, for those with a combo, its captions into `state.items`.
+void AddPageLists(PageState& state, std::initializer_list<PageList> lists);
+// The list one of TZumoVarLists' fillers makes.
+OptionList FilledList(const TZumoVarLists& lists, void (TZumoVarLists::*fill)(OptionList&) const);
+
 // ---- Reading ----
 
 struct PageReadResult {
@@ -102,6 +117,9 @@ struct PageReadResult {
     void Fail(const PageState& state, const PageRow& row);
     void Show(const PageRow& row, const QString& value);
     void ShowParts(const PageRow& row, const QStringList& parts);
+    // Shows the value, or fails the row when there is none.
+    void ShowOrFail(const PageState& state, const PageRow& row, const std::optional<QString>& value);
+    void ShowPartsOrFail(const PageState& state, const PageRow& row, const std::optional<QStringList>& parts);
 };
 
 // Counts one progress step on the result and on ReadItemsDone.
@@ -119,6 +137,22 @@ std::optional<QStringList> Ipv4Parts(const QString& text);
 // The four parts of a dotted text as the pages show them: longer than 6 characters and at least four
 // parts when split at "."; nothing otherwise.
 std::optional<QStringList> DottedParts(const QString& text);
+
+// A byte parameter's decimal text by number, or the trimmed reply to the row's word by text; nothing when
+// the printer does not answer.
+std::optional<QString> ReadByteOrWord(ParamReader& reader, const PageRow& row, bool numbered);
+// A MAC address: the row's six bytes decoded by number, or the trimmed reply to its word by text.
+std::optional<QString> ReadMacText(ParamReader& reader, const PageRow& row, bool numbered);
+// An IPv4 address parameter of four bytes as a dotted text, in the byte order of the printer.
+std::optional<QString> ReadKeyAddress(const PageState& state, ParamReader& reader, std::uint16_t key);
+// A row of the device object shown by the caption of its list; an empty or unknown value fails the row.
+void ReadDeviceRow(PageReadResult& result, const PageState& state, ParamReader& reader, const PageRow& row,
+                   DeviceSetting device, const char* list, bool ignoreCase);
+// An address row shows the four octets of a dotted text; a missing or malformed text fails it.
+void ShowAddress(PageReadResult& result, const PageState& state, const PageRow& row,
+                 const std::optional<QString>& dotted);
+// A MAC address row shows six two-digit hexadecimal parts; a missing or malformed text fails it.
+void ShowMac(PageReadResult& result, const PageState& state, const PageRow& row, const std::optional<QString>& text);
 
 // ---- Writing ----
 
@@ -188,6 +222,18 @@ bool AddDevice(PageWritePlan& plan, const PageRow& row, DeviceSetting device, co
 // A length row: the shown value in dots (the dots read while the edit still shows them), or a refusal.
 std::optional<QString> DotsToWrite(PageWritePlan& plan, const PageState& state, const PageValues& values,
                                    const PageRow& row);
+// The list value of a combo row's caption, or a refusal when the list lacks the caption (or its value is
+// empty).
+std::optional<QString> ListValueToWrite(PageWritePlan& plan, const PageState& state, const PageValues& values,
+                                        const PageRow& row, const char* list);
+// A combo row of a list: by text its value lower-cased under the row's word, by number under its parameter.
+void AddListRow(PageWritePlan& plan, const PageState& state, const PageValues& values, const PageRow& row,
+                const char* list, bool text);
+// An address row of four octet edits, nothing when an edit is empty: by text the dotted address under the
+// row's word, by number the four bytes under `key` (0: the row's parameter). Octets outside 0..255 refuse
+// the row.
+void AddAddressRow(PageWritePlan& plan, const PageState& state, const PageValues& values, const PageRow& row,
+                   bool text, std::uint16_t key = 0);
 // A length read in dots, shown through CcC; nothing when it is not a number.
 std::optional<QString> ShownLength(const PageState& state, const QString& dots);
 

@@ -65,12 +65,9 @@ PageReadResult ReadSecondPage(const PageState& state, ParamReader& reader, std::
         if (which == SecondRow::CutterRetreat && state.ctx.generation != 1) {
             // By text the reply is the caption itself.
             const TextReply reply = reader.getVal(row.word);
-            const std::optional<QString> caption =
-                !ReplyText(reply).isEmpty() ? ItemMatching(state.ItemsOf(row.id), ReplyText(reply)) : std::nullopt;
-            if (caption)
-                result.Show(row, *caption);
-            else
-                result.Fail(state, row);
+            result.ShowOrFail(state, row,
+                              !ReplyText(reply).isEmpty() ? ItemMatching(state.ItemsOf(row.id), ReplyText(reply))
+                                                          : std::nullopt);
             continue;
         }
         if (which == SecondRow::DetectNumber) {
@@ -90,11 +87,7 @@ PageReadResult ReadSecondPage(const PageState& state, ParamReader& reader, std::
                                   ? QString::number(static_cast<std::int16_t>(static_cast<std::uint16_t>(*n)))
                                   : QString::number(*n & 0xFFu);
         if (row.kind == RowControl::Combo) {
-            const std::optional<QString> caption = TZumoVarLists::GetValueByName(value, state.List(listOf(which)));
-            if (caption)
-                result.Show(row, *caption);
-            else
-                result.Fail(state, row);
+            result.ShowOrFail(state, row, TZumoVarLists::GetValueByName(value, state.List(listOf(which))));
         } else if (which == SecondRow::PageWidth) {
             if (const std::optional<QString> shown = ShownLength(state, value)) {
                 result.Show(row, *shown);
@@ -114,7 +107,7 @@ PageWritePlan PlanSecondWrite(const PageState& state, const PageValues& values)
     PageWritePlan plan;
     const auto due = [&](SecondRow which) {
         const PageRow& row = SecondRowDef(which);
-        return SecondRowApplies(state, which) && values.isTicked(row) && values.isValid(row);
+        return SecondRowApplies(state, which) && values.isDue(row);
     };
     const auto listRow = [&](SecondRow which) {
         const PageRow& row = SecondRowDef(which);
@@ -163,16 +156,12 @@ PageWritePlan PlanSecondWrite(const PageState& state, const PageValues& values)
 
 void FillSecondLists(PageState& state, const TZumoVarLists& lists)
 {
-    OptionList list;
-    lists.FillPrintMethodList(list);
-    state.lists.insert(QStringLiteral("PrintMethodList"), list);
-    lists.FillRibbonSwitchList(list);
-    state.lists.insert(QStringLiteral("RibbonSwitchList"), list);
-    lists.FillDetectionSwitchList(list);
-    state.lists.insert(QStringLiteral("DetectionSwitchList"), list);
-    lists.FillCutterRetreatList(list);
-    state.lists.insert(QStringLiteral("CutterRetreatList"), list);
-    for (const SecondRow row : {SecondRow::PrintMode, SecondRow::Riband, SecondRow::DetectionSwitch,
-                                SecondRow::CutterRetreat})
-        state.items.insert(SecondRowDef(row).idText(), state.List(listOf(row)).captions());
+    // Each list's captions are the items of its row's combo.
+    const auto entry = [&](SecondRow row, void (TZumoVarLists::*fill)(OptionList&) const) {
+        return PageList{.name = listOf(row), .list = FilledList(lists, fill), .combo = SecondRowDef(row).id};
+    };
+    AddPageLists(state, {entry(SecondRow::PrintMode, &TZumoVarLists::FillPrintMethodList),
+                         entry(SecondRow::Riband, &TZumoVarLists::FillRibbonSwitchList),
+                         entry(SecondRow::DetectionSwitch, &TZumoVarLists::FillDetectionSwitchList),
+                         entry(SecondRow::CutterRetreat, &TZumoVarLists::FillCutterRetreatList)});
 }

@@ -133,11 +133,7 @@ PageReadResult ReadCommPage(const PageState& state, ParamReader& reader, std::at
             if (caption && !items.contains(*caption))
                 caption.reset();
         }
-        if (!caption) {
-            result.Fail(state, row);
-            continue;
-        }
-        result.Show(row, *caption);
+        result.ShowOrFail(state, row, caption);
     }
     return result;
 }
@@ -155,7 +151,7 @@ PageWritePlan PlanCommWrite(const PageState& state, const PageValues& values)
         const PageRow& row = kCommRows[std::size_t(i)];
         if (which != CommRow::BaudRate && !dataBits)
             break;
-        if (!values.isTicked(row) || !values.isValid(row))
+        if (!values.isDue(row))
             continue;
         const QString item = values.of(row.id);
         if (!state.ItemsOf(row.id).contains(item)) {
@@ -216,15 +212,8 @@ PageReadResult ReadBtPage(const PageState& state, ParamReader& reader, std::atom
     // 1. Switch (counted in any case).
     CountItem(result, itemsDone);
     if (BtRowApplies(state, BtRow::Switch)) {
-        const PageRow& row = BtRowDef(BtRow::Switch);
-        const std::optional<QString> value = reader.getDevice(DeviceSetting::BtSwitch);
-        const std::optional<QString> caption =
-            value && !value->isEmpty() ? TZumoVarLists::GetValueByName(*value, state.List("BtSwitchList"))
-                                       : std::nullopt;
-        if (caption)
-            result.Show(row, *caption);
-        else
-            result.Fail(state, row);
+        ReadDeviceRow(result, state, reader, BtRowDef(BtRow::Switch), DeviceSetting::BtSwitch, "BtSwitchList",
+                      false);
     }
 
     // 2. Name.
@@ -248,10 +237,7 @@ PageReadResult ReadBtPage(const PageState& state, ParamReader& reader, std::atom
                 }
             }
         }
-        if (name)
-            result.Show(row, *name);
-        else
-            result.Fail(state, row);
+        result.ShowOrFail(state, row, name);
     }
 
     // 3. Simple pairing (counted in any case).
@@ -290,20 +276,7 @@ PageReadResult ReadBtPage(const PageState& state, ParamReader& reader, std::atom
     if (BtRowApplies(state, BtRow::Mac)) {
         CountItem(result, itemsDone);
         const PageRow& row = BtRowDef(BtRow::Mac);
-        std::optional<QString> text;
-        if (numbered) {
-            if (const std::optional<QByteArray> bytes = reader.getKeyBytes(row.key, 6))
-                text = DecodeKeyMac(*bytes);
-        } else {
-            const TextReply reply = reader.getVal(row.word);
-            if (reply.received())
-                text = ReplyText(reply);
-        }
-        const std::optional<QStringList> parts = text ? MacParts(*text) : std::nullopt;
-        if (parts)
-            result.ShowParts(row, *parts);
-        else
-            result.Fail(state, row);
+        ShowMac(result, state, row, ReadMacText(reader, row, numbered));
     }
     return result;
 }
@@ -314,15 +287,13 @@ PageWritePlan PlanBtWrite(const PageState& state, const PageValues& values)
     const bool text = !state.Numbered();
     const auto due = [&](BtRow which) {
         const PageRow& row = BtRowDef(which);
-        return BtRowApplies(state, which) && values.isTicked(row) && values.isValid(row);
+        return BtRowApplies(state, which) && values.isDue(row);
     };
 
     if (due(BtRow::Switch) && values.isVisible("cmbBtSwitch")) {
         const PageRow& row = BtRowDef(BtRow::Switch);
-        if (const auto v = TZumoVarLists::GetValueToWrite(values.of(row.id), state.List("BtSwitchList")))
+        if (const auto v = ListValueToWrite(plan, state, values, row, "BtSwitchList"))
             AddDevice(plan, row, DeviceSetting::BtSwitch, *v);
-        else
-            plan.Refuse(state, row, PageRefusalCause::NotAnItem, values.of(row.id));
     }
     if (due(BtRow::Name)) {
         const PageRow& row = BtRowDef(BtRow::Name);
@@ -343,10 +314,8 @@ PageWritePlan PlanBtWrite(const PageState& state, const PageValues& values)
     }
     if (due(BtRow::SimplePairing)) {
         const PageRow& row = BtRowDef(BtRow::SimplePairing);
-        if (const auto v = TZumoVarLists::GetValueToWrite(values.of(row.id), state.List("BtSimplePairingList")))
+        if (const auto v = ListValueToWrite(plan, state, values, row, "BtSimplePairingList"))
             AddDevice(plan, row, DeviceSetting::BtSimplePairing, *v);
-        else
-            plan.Refuse(state, row, PageRefusalCause::NotAnItem, values.of(row.id));
     }
     if (due(BtRow::Pin)) {
         const PageRow& row = BtRowDef(BtRow::Pin);
@@ -365,23 +334,19 @@ PageWritePlan PlanBtWrite(const PageState& state, const PageValues& values)
 
 void FillCommBtLists(PageState& state, const TZumoVarLists& lists)
 {
-    OptionList list;
-    lists.FillParityList(list);
-    state.lists.insert(QStringLiteral("ParityList"), list);
-    lists.FillFlowControlList(list);
-    state.lists.insert(QStringLiteral("FlowControlList"), list);
-    lists.FillStopBitsList(list);
-    state.lists.insert(QStringLiteral("StopBitsList"), list);
-    lists.FillBtSwitchList(list);
-    state.lists.insert(QStringLiteral("BtSwitchList"), list);
-    lists.FillBtSimplePairingList(list);
-    state.lists.insert(QStringLiteral("BtSimplePairingList"), list);
+    // The serial combos offer their own items, not the lists' captions.
+    AddPageLists(state, {{.name = "ParityList", .list = FilledList(lists, &TZumoVarLists::FillParityList)},
+                         {.name = "FlowControlList", .list = FilledList(lists, &TZumoVarLists::FillFlowControlList)},
+                         {.name = "StopBitsList", .list = FilledList(lists, &TZumoVarLists::FillStopBitsList)},
+                         {.name = "BtSwitchList", .list = FilledList(lists, &TZumoVarLists::FillBtSwitchList),
+                          .combo = "cmbBtSwitch"},
+                         {.name = "BtSimplePairingList",
+                          .list = FilledList(lists, &TZumoVarLists::FillBtSimplePairingList),
+                          .combo = "cmbBtSimplePairing"}});
 
     state.items.insert(latin("cbbBaudRate"), BaudRateItems());
     state.items.insert(latin("cbbDataBits"), DataBitsItems());
     state.items.insert(latin("cbbParity"), ParityItems());
     state.items.insert(latin("cmbFlowControl"), FlowControlItems(state.ctx, state.List("FlowControlList")));
     state.items.insert(latin("cbbStopBits"), StopBitsItems(state.ctx, state.List("StopBitsList")));
-    state.items.insert(latin("cmbBtSwitch"), state.List("BtSwitchList").captions());
-    state.items.insert(latin("cmbBtSimplePairing"), state.List("BtSimplePairingList").captions());
 }

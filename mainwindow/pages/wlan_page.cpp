@@ -30,11 +30,6 @@ std::uint16_t keyForMode(const PageRow& row, bool station, bool accessPoint)
     return station ? row.key : accessPoint ? row.apKey : 0;
 }
 
-std::optional<QString> captionIgnoringCase(const QString& value, const OptionList& list)
-{
-    return TZumoVarLists::GetValueByName(value, list, TConstVar::MatchIgnoreCase);
-}
-
 } // namespace
 
 PageReadResult ReadWlanPage(const PageState& state, ParamReader& reader, std::atomic<std::int32_t>* itemsDone)
@@ -48,14 +43,8 @@ PageReadResult ReadWlanPage(const PageState& state, ParamReader& reader, std::at
     // 1. Switch.
     if (state.wlanSwitchShown || keyOnly) {
         CountItem(result, itemsDone);
-        const PageRow& row = WlanRowDef(WlanRow::Switch);
-        const std::optional<QString> value = reader.getDevice(DeviceSetting::WlanSwitch);
-        const std::optional<QString> caption =
-            value && !value->isEmpty() ? captionIgnoringCase(*value, state.List("WlanSwitchList")) : std::nullopt;
-        if (caption)
-            result.Show(row, *caption);
-        else
-            result.Fail(state, row);
+        ReadDeviceRow(result, state, reader, WlanRowDef(WlanRow::Switch), DeviceSetting::WlanSwitch,
+                      "WlanSwitchList", true);
     }
 
     // 2. Mode: the value as received decides the parameters of the rows below.
@@ -63,21 +52,13 @@ PageReadResult ReadWlanPage(const PageState& state, ParamReader& reader, std::at
     QString modeRead;
     {
         const PageRow& row = WlanRowDef(WlanRow::Mode);
-        std::optional<QString> value;
-        if (numbered) {
-            if (const std::optional<std::uint32_t> n = reader.getKeyNumber(row.key, KeyTypeByte))
-                value = QString::number(*n & 0xFFu);
-        } else if (const TextReply reply = reader.getVal(row.word); reply.received()) {
-            value = ReplyText(reply);
-        }
+        const std::optional<QString> value = ReadByteOrWord(reader, row, numbered);
         const std::optional<QString> caption =
-            value ? captionIgnoringCase(*value, state.List("WlanModeList")) : std::nullopt;
-        if (caption) {
+            value ? TZumoVarLists::GetValueByName(*value, state.List("WlanModeList"), TConstVar::MatchIgnoreCase)
+                  : std::nullopt;
+        result.ShowOrFail(state, row, caption);
+        if (caption)
             modeRead = *value;
-            result.Show(row, *caption);
-        } else {
-            result.Fail(state, row);
-        }
     }
     const bool station = !modeRead.isEmpty() && modeRead.compare(state.wlanModeStaValue, Qt::CaseInsensitive) == 0;
     const bool accessPoint = !modeRead.isEmpty() && modeRead.compare(state.wlanModeApValue, Qt::CaseInsensitive) == 0;
@@ -102,31 +83,19 @@ PageReadResult ReadWlanPage(const PageState& state, ParamReader& reader, std::at
             if (which == WlanRow::Name && has(state, FTNNo_wlan_WifiNameCode_1))
                 value = urlCode(*value, false);
         }
-        if (value)
-            result.Show(row, *value);
-        else
-            result.Fail(state, row);
+        result.ShowOrFail(state, row, value);
     }
 
-    // 5. DHCP.
+    // 5. DHCP: a word is matched in small letters (a number has none).
     CountItem(result, itemsDone);
     {
         const PageRow& row = WlanRowDef(WlanRow::Dhcp);
-        std::optional<QString> value;
-        if (numbered) {
-            if (const std::optional<std::uint32_t> n = reader.getKeyNumber(row.key, KeyTypeByte))
-                value = QString::number(*n & 0xFFu);
-        } else if (const TextReply reply = reader.getVal(row.word); reply.received()) {
-            value = ReplyText(reply).toLower();
-        }
+        const std::optional<QString> value = ReadByteOrWord(reader, row, numbered);
         const std::optional<QString> caption =
-            value ? TZumoVarLists::GetValueByName(*value, state.List("WlanDhcpList")) : std::nullopt;
-        if (caption) {
-            result.Show(row, *caption);
+            value ? TZumoVarLists::GetValueByName(value->toLower(), state.List("WlanDhcpList")) : std::nullopt;
+        result.ShowOrFail(state, row, caption);
+        if (caption)
             result.actions << QStringLiteral("cmbWifiDhcpChange");
-        } else {
-            result.Fail(state, row);
-        }
     }
 
     // 6. to 8. Addresses.
@@ -146,14 +115,9 @@ PageReadResult ReadWlanPage(const PageState& state, ParamReader& reader, std::at
                 result.ShowParts(row, {}); // another mode: read as empty
                 continue;
             }
-            if (const std::optional<QByteArray> bytes = reader.getKeyBytes(key, 4))
-                dotted = DecodeKeyAddress(*bytes, keyOnly);
+            dotted = ReadKeyAddress(state, reader, key);
         }
-        const std::optional<QStringList> parts = dotted ? Ipv4Parts(*dotted) : std::nullopt;
-        if (parts)
-            result.ShowParts(row, *parts);
-        else
-            result.Fail(state, row);
+        ShowAddress(result, state, row, dotted);
     }
 
     // 9. MAC address (never written).
@@ -178,27 +142,17 @@ PageReadResult ReadWlanPage(const PageState& state, ParamReader& reader, std::at
             const std::optional<QByteArray> bytes = reader.getKeyBytes(row.key, 6);
             text = bytes ? DecodeKeyMac(*bytes) : QString();
         }
-        if (mayBeEmpty && text && text->isEmpty()) {
+        if (mayBeEmpty && text && text->isEmpty())
             result.ShowParts(row, {});
-        } else if (const std::optional<QStringList> parts = text ? MacParts(*text) : std::nullopt) {
-            result.ShowParts(row, *parts);
-        } else {
-            result.Fail(state, row);
-        }
+        else
+            ShowMac(result, state, row, text);
     }
 
     // 10. Password needed (access point).
     CountItem(result, itemsDone);
     if (has(state, FTNNo_wlan_key_require_1) || keyOnly) {
-        const PageRow& row = WlanRowDef(WlanRow::KeyRequire);
-        const std::optional<QString> value = reader.getDevice(DeviceSetting::WlanKeyRequire);
-        const std::optional<QString> caption =
-            value && !value->isEmpty() ? TZumoVarLists::GetValueByName(*value, state.List("WlanKeyRequireList"))
-                                       : std::nullopt;
-        if (caption)
-            result.Show(row, *caption);
-        else
-            result.Fail(state, row);
+        ReadDeviceRow(result, state, reader, WlanRowDef(WlanRow::KeyRequire), DeviceSetting::WlanKeyRequire,
+                      "WlanKeyRequireList", false);
     }
     return result;
 }
@@ -209,31 +163,18 @@ PageWritePlan PlanWlanWrite(const PageState& state, const PageValues& values)
     if (has(state, FTNNo_Port_WifiType1__N))
         return plan;
     const bool text = !state.Numbered();
-    const auto due = [&](WlanRow which) {
-        const PageRow& row = WlanRowDef(which);
-        return values.isTicked(row) && values.isValid(row);
-    };
+    const auto due = [&](WlanRow which) { return values.isDue(WlanRowDef(which)); };
 
     // 1. Switch.
     if (state.wlanSwitchShown && values.isVisible("cmbWSwitch") && due(WlanRow::Switch)) {
         const PageRow& row = WlanRowDef(WlanRow::Switch);
-        if (const auto v = TZumoVarLists::GetValueToWrite(values.of(row.id), state.List("WlanSwitchList")))
+        if (const auto v = ListValueToWrite(plan, state, values, row, "WlanSwitchList"))
             AddDevice(plan, row, DeviceSetting::WlanSwitch, *v);
-        else
-            plan.Refuse(state, row, PageRefusalCause::NotAnItem, values.of(row.id));
     }
     // 2. Mode.
     const PageRow& mode = WlanRowDef(WlanRow::Mode);
-    if (due(WlanRow::Mode)) {
-        if (const auto v = TZumoVarLists::GetValueToWrite(values.of(mode.id), state.List("WlanModeList"))) {
-            if (text)
-                AddSetVal(plan, state, mode, *v, true);
-            else
-                AddSetKeyNumber(plan, state, mode, *v);
-        } else {
-            plan.Refuse(state, mode, PageRefusalCause::NotAnItem, values.of(mode.id));
-        }
-    }
+    if (due(WlanRow::Mode))
+        AddListRow(plan, state, values, mode, "WlanModeList", text);
     // The mode the page shows; its parameters are the ones written below. A mode that was not read (or
     // chosen) picks no parameter.
     const QString modeCaption = values.isValid(mode) ? values.of(mode.id) : QString();
@@ -244,35 +185,14 @@ PageWritePlan PlanWlanWrite(const PageState& state, const PageValues& values)
     const PageRow& dhcp = WlanRowDef(WlanRow::Dhcp);
     const bool dhcpOff = values.isValid(dhcp) && values.of(dhcp.id) == state.wlanDhcpOffCaption;
     const auto writeDhcp = [&] {
-        if (!due(WlanRow::Dhcp))
-            return;
-        if (const auto v = TZumoVarLists::GetValueToWrite(values.of(dhcp.id), state.List("WlanDhcpList"))) {
-            if (text)
-                AddSetVal(plan, state, dhcp, *v, true);
-            else
-                AddSetKeyNumber(plan, state, dhcp, *v);
-        } else {
-            plan.Refuse(state, dhcp, PageRefusalCause::NotAnItem, values.of(dhcp.id));
-        }
+        if (due(WlanRow::Dhcp))
+            AddListRow(plan, state, values, dhcp, "WlanDhcpList", text);
     };
     const auto writeAddresses = [&] {
         for (const WlanRow which : {WlanRow::Ip, WlanRow::Mask, WlanRow::Gateway}) {
             const PageRow& row = WlanRowDef(which);
-            if (!due(which))
-                continue;
-            QStringList octets;
-            for (const QString& part : values.partsOf(row))
-                octets << part.trimmed();
-            if (octets.contains(QString()))
-                continue;
-            if (text) {
-                if (!Ipv4Parts(octets.join(QLatin1Char('.'))))
-                    plan.Refuse(state, row, PageRefusalCause::BadAddress, octets.join(QLatin1Char('.')));
-                else
-                    AddSetVal(plan, state, row, octets.join(QLatin1Char('.')), true);
-            } else {
-                AddSetKeyAddress(plan, state, row, octets, keyForMode(row, station, accessPoint));
-            }
+            if (due(which))
+                AddAddressRow(plan, state, values, row, text, keyForMode(row, station, accessPoint));
         }
     };
     if (station) {
@@ -304,10 +224,8 @@ PageWritePlan PlanWlanWrite(const PageState& state, const PageValues& values)
     const PageRow& require = WlanRowDef(WlanRow::KeyRequire);
     if (accessPoint && has(state, FTNNo_wlan_key_require_1) && values.isVisible(require.id) &&
         due(WlanRow::KeyRequire)) {
-        if (const auto v = TZumoVarLists::GetValueToWrite(values.of(require.id), state.List("WlanKeyRequireList")))
+        if (const auto v = ListValueToWrite(plan, state, values, require, "WlanKeyRequireList"))
             AddDevice(plan, require, DeviceSetting::WlanKeyRequire, *v);
-        else
-            plan.Refuse(state, require, PageRefusalCause::NotAnItem, values.of(require.id));
     }
     // 6. Password: an empty one is never written.
     const PageRow& key = WlanRowDef(WlanRow::Key);
@@ -325,21 +243,15 @@ PageWritePlan PlanWlanWrite(const PageState& state, const PageValues& values)
 void FillWlanLists(PageState& state, const TZumoVarLists& lists)
 {
     const OptionListInputs in = lists.ListInputs();
-    state.lists.insert(QStringLiteral("WlanSwitchList"), option_lists::WlanSwitchList(in));
-    state.lists.insert(QStringLiteral("WlanModeList"), option_lists::WlanModeList(in));
-    state.lists.insert(QStringLiteral("WlanDhcpList"), option_lists::WlanDhcpList(in));
-    state.lists.insert(QStringLiteral("WlanKeyRequireList"), option_lists::WlanKeyRequireList(in));
+    AddPageLists(state, {{.name = "WlanSwitchList", .list = option_lists::WlanSwitchList(in), .combo = "cmbWSwitch"},
+                         {.name = "WlanModeList", .list = option_lists::WlanModeList(in), .combo = "cmbWifiMode"},
+                         {.name = "WlanDhcpList", .list = option_lists::WlanDhcpList(in), .combo = "cmbWifiDhcp"},
+                         {.name = "WlanKeyRequireList", .list = option_lists::WlanKeyRequireList(in),
+                          .combo = "cmbWifiAP_PwdNeeded"}});
     state.wlanModeStaValue = option_lists::WlanModeStaValue(in);
     state.wlanModeApValue = option_lists::WlanModeApValue(in);
     state.wlanModeStaCaption = option_lists::WlanModeStaCaption();
     state.wlanModeApCaption = option_lists::WlanModeApCaption();
     state.wlanDhcpOnCaption = option_lists::WlanDhcpOnCaption();
     state.wlanDhcpOffCaption = option_lists::WlanDhcpOffCaption();
-    for (const char* combo : {"cmbWSwitch", "cmbWifiMode", "cmbWifiDhcp", "cmbWifiAP_PwdNeeded"}) {
-        const char* list = QLatin1String(combo) == QLatin1String("cmbWSwitch")    ? "WlanSwitchList"
-                           : QLatin1String(combo) == QLatin1String("cmbWifiMode") ? "WlanModeList"
-                           : QLatin1String(combo) == QLatin1String("cmbWifiDhcp") ? "WlanDhcpList"
-                                                                                   : "WlanKeyRequireList";
-        state.items.insert(QLatin1String(combo), state.List(list).captions());
-    }
 }

@@ -966,6 +966,17 @@ TEST_F(EnglishTextsTest, TheWritePlansHandleTheirEdgeCases)
         {"an empty prefix is not written", "qM5C", 2, true, &PlanZplWrite,
          [](const PageState&, PageValues& v) { v.text.insert("txtZFormatPrefix", " "); },
          {setval("print_width", "800"), setval("control_prefix", "~"), setval("delimiter_char", ",")}},
+        // The switches go through the device object: their steps put nothing on the wire here.
+        {"an Ethernet address with an empty octet edit is left out, not refused", "qM5C", 2, true, &PlanEthWrite,
+         [](const PageState&, PageValues& v) { v.text.insert("txtSN3", " "); },
+         {QByteArray(), setval("eth_dhcp", "off"), setval("eth_ip", "10.0.0.5"), setval("eth_gateway", "10.0.0.1"),
+          setval("eth_mac", "01:02:03:04:05:06")}},
+        {"a numbered WLAN address with an empty octet edit is left out, not refused", "qM5C", 1, true,
+         &PlanWlanWrite, [](const PageState&, PageValues& v) { v.text.insert("txtWIP2", ""); },
+         {QByteArray(), setkey(KeyWlanMode, 1, 2), setkey(KeyWlanDhcp, 1, 0),
+          setkeyBytes(KeyWlanStaMask, QByteArray("\x00\x00\xFF\xFF", 4)),
+          setkeyBytes(KeyWlanStaGateway, QByteArray("\x01\x00\x01\x0A", 4)), setkeyText(KeyWlanStaSsid, "Office"),
+          setkeyText(KeyWlanStaKey, "secret12")}},
     };
     for (const PlanEdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
