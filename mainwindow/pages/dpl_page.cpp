@@ -109,13 +109,7 @@ PageReadResult ReadDplPage(const PageState& state, ParamReader& reader, std::ato
     CountItem(result, itemsDone);
     if (!state.modelInHideList) {
         const PageRow& row = DplRowDef(DplRow::ControlCodes);
-        std::optional<QString> value;
-        if (numbered) {
-            if (const std::optional<std::uint32_t> n = reader.getKeyNumber(row.key, KeyTypeByte))
-                value = QString::number(*n & 0xFFu);
-        } else if (const TextReply reply = reader.getVal(row.word); reply.received()) {
-            value = ReplyText(reply);
-        }
+        const std::optional<QString> value = ReadByteOrWord(reader, row, numbered);
         const std::optional<QString> caption =
             value ? TZumoVarLists::GetValueByName(*value, state.List("DplControlCodesList")) : std::nullopt;
         if (caption)
