@@ -15,6 +15,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -119,6 +122,46 @@ protected:
         return out;
     }
     QList<QByteArray> commandLinesSince(qsizetype from) const { return commandLines().mid(from); }
+
+    // A frame's download button, its progress and the actions it locks while a transfer runs.
+    struct TransferControls {
+        const QWidget* frame = nullptr;
+        QPushButton* button = nullptr;
+        QLabel* progressLabel = nullptr;
+        QProgressBar* progressBar = nullptr;
+        QList<QWidget*> locked;
+        std::function<bool()> running;
+        QList<QWidget*> stayEnabled;  // other actions that a transfer leaves usable
+    };
+    // Presses the download button of a frame whose file is chosen. While the transfer runs, the locked
+    // actions are disabled, the button (still enabled) says it cancels and the progress shows
+    // "done / maximum"; after it, all comes back. `changes` collects the frame's running signals.
+    void expectActionsLockedWhileRunning(const TransferControls& c, const QList<bool>& changes)
+    {
+        EXPECT_FALSE(c.progressBar->isVisibleTo(c.frame));
+        c.button->click();
+        ASSERT_TRUE(c.running());
+        ASSERT_TRUE(waitFor([&] { return c.progressBar->value() >= 1 || !c.running(); }));
+        ASSERT_TRUE(c.running());
+        for (const QWidget* w : c.locked)
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(c.button->isEnabled());
+        for (const QWidget* w : c.stayEnabled)
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(c.button->text(), QStringLiteral("FormDownloadFont_btnDownloadCancel"));
+        EXPECT_TRUE(c.progressLabel->isVisibleTo(c.frame));
+        EXPECT_TRUE(c.progressBar->isVisibleTo(c.frame));
+        EXPECT_EQ(c.progressLabel->text(),
+                  QStringLiteral("%1 / %2").arg(c.progressBar->value()).arg(c.progressBar->maximum()));
+        EXPECT_EQ(changes, QList<bool>{true});
+
+        ASSERT_TRUE(waitFor([&] { return !c.running(); }));
+        for (const QWidget* w : c.locked)
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_FALSE(c.progressLabel->isVisibleTo(c.frame));
+        EXPECT_FALSE(c.progressBar->isVisibleTo(c.frame));
+        EXPECT_EQ(changes, (QList<bool>{true, false}));
+    }
 
     std::unique_ptr<sim::PrinterSimulator> sim;
     core::RecordingDialogService boxes;

@@ -262,27 +262,9 @@ TEST_F(AutoTempKbSim, ActionsAreLockedWhileATransferRuns)
                                  frame.btnDeleteAutoTmp, frame.btnDelAllTmp, frame.btnSwitchAutoform,
                                  frame.btnCloseSwitchAutoform};
     choose(frame, writeFile(QStringLiteral("big.prn"), sample(30000)));
-    EXPECT_FALSE(frame.ProgressBar2->isVisibleTo(&frame));
-    frame.btnDLFile->click();
-    ASSERT_TRUE(frame.TransferRunning());
-    ASSERT_TRUE(waitFor([&] { return frame.ProgressBar2->value() >= 1 || !frame.TransferRunning(); }));
-    ASSERT_TRUE(frame.TransferRunning());
-    for (const QWidget* w : locked)
-        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_TRUE(frame.btnDLFile->isEnabled());
-    EXPECT_EQ(frame.btnDLFile->text(), QStringLiteral("FormDownloadFont_btnDownloadCancel"));
-    EXPECT_TRUE(frame.Label9->isVisibleTo(&frame));
-    EXPECT_TRUE(frame.ProgressBar2->isVisibleTo(&frame));
-    EXPECT_EQ(frame.Label9->text(),
-              QStringLiteral("%1 / %2").arg(frame.ProgressBar2->value()).arg(frame.ProgressBar2->maximum()));
-    EXPECT_EQ(changes, QList<bool>{true});
-
-    ASSERT_TRUE(waitFor([&] { return !frame.TransferRunning(); }));
-    for (const QWidget* w : locked)
-        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_FALSE(frame.Label9->isVisibleTo(&frame));
-    EXPECT_FALSE(frame.ProgressBar2->isVisibleTo(&frame));
-    EXPECT_EQ(changes, (QList<bool>{true, false}));
+    expectActionsLockedWhileRunning({&frame, frame.btnDLFile, frame.Label9, frame.ProgressBar2, locked,
+                                     [&] { return frame.TransferRunning(); }, {}},
+                                    changes);
     EXPECT_TRUE(idle(frame));
 }
 

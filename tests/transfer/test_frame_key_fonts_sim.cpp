@@ -266,28 +266,9 @@ TEST_F(KeyFrameSim, ActionsAreLockedWhileATransferRuns)
     const QList<QWidget*> locked{frame.Button2, frame.cmbFontID, frame.btnGetAllFont, frame.btnDeleteCurFont,
                                  frame.btnDeleteAllFont};
     choose(frame, writeFile(QStringLiteral("key.pub"), sample(20000)));
-    EXPECT_FALSE(frame.proDLFont->isVisibleTo(&frame));
-    frame.btnDLFont->click();
-    ASSERT_TRUE(frame.TransferRunning());
-    ASSERT_TRUE(waitFor([&] { return frame.proDLFont->value() >= 1 || !frame.TransferRunning(); }));
-    ASSERT_TRUE(frame.TransferRunning());
-    for (const QWidget* w : locked)
-        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_TRUE(frame.btnDLFont->isEnabled());
-    EXPECT_TRUE(frame.btnUd->isEnabled());
-    EXPECT_EQ(frame.btnDLFont->text(), QStringLiteral("FormDownloadFont_btnDownloadCancel"));
-    EXPECT_TRUE(frame.lblProgressInfo_F->isVisibleTo(&frame));
-    EXPECT_TRUE(frame.proDLFont->isVisibleTo(&frame));
-    EXPECT_EQ(frame.lblProgressInfo_F->text(),
-              QStringLiteral("%1 / %2").arg(frame.proDLFont->value()).arg(frame.proDLFont->maximum()));
-    EXPECT_EQ(changes, QList<bool>{true});
-
-    ASSERT_TRUE(waitFor([&] { return !frame.TransferRunning(); }));
-    for (const QWidget* w : locked)
-        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_FALSE(frame.lblProgressInfo_F->isVisibleTo(&frame));
-    EXPECT_FALSE(frame.proDLFont->isVisibleTo(&frame));
-    EXPECT_EQ(changes, (QList<bool>{true, false}));
+    expectActionsLockedWhileRunning({&frame, frame.btnDLFont, frame.lblProgressInfo_F, frame.proDLFont, locked,
+                                     [&] { return frame.TransferRunning(); }, {frame.btnUd}},
+                                    changes);
     EXPECT_TRUE(idle(frame));
 }
 
