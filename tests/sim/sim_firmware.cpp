@@ -12,7 +12,6 @@ namespace {
 
 constexpr int kDfuHeadBytes = 76;
 constexpr int kPacketHeadFields = 12;    // offset, length, CRC-32
-constexpr int kHeaderSearchBytes = 512;  // "<name>,<size>," longer than this is not a header
 constexpr std::uint8_t kEnvImageType = 5;
 constexpr qint64 kEnvImageBytes = 65536;
 
@@ -107,20 +106,17 @@ std::vector<BinaryClaim> firmwareClaims(const std::shared_ptr<FirmwareClaimState
     claims.push_back({.name = "fw_header", .length = [state](const QByteArray& pending) -> qsizetype {
                           if (!state->rawHeaderDue)
                               return 0;
-                          const qsizetype first = pending.indexOf(',');
-                          const qsizetype second = first < 0 ? -1 : pending.indexOf(',', first + 1);
-                          if (second < 0 || second >= kHeaderSearchBytes) {
-                              if (pending.size() < kHeaderSearchBytes && !pending.contains(commandPrefix()))
-                                  return -1;
-                              state->rawHeaderDue = false;
-                              return 0;
-                          }
+                          const qsizetype length = nameSizeHeaderLength(pending);
+                          if (length < 0)
+                              return -1;
                           state->rawHeaderDue = false;
-                          const auto header = parseRawHeader(pending.left(second + 1));
+                          if (length == 0)
+                              return 0;
+                          const auto header = parseRawHeader(pending.left(length));
                           if (header)
                               state->rawDataLeft = header->second;
                           state->endMarkDue = header && header->second == 0;
-                          return second + 1;
+                          return length;
                       }});
     claims.push_back({.name = "fw_end", .length = [state](const QByteArray& pending) -> qsizetype {
                           if (!state->endMarkDue || pending.isEmpty() || pending[0] != '^')

@@ -58,8 +58,6 @@ const QByteArray& packetCommand(int which)
     return which == 0 ? file : ota;
 }
 
-constexpr int kScreenHeaderSearchBytes = 512;  // "<name>,<size>," longer than this is not a header
-
 const QList<QByteArray>& screenDownloadCommands()
 {
     static const QList<QByteArray> commands{commandPrefix() + "do \"download\" \"lcd_firmware\" ",
@@ -129,6 +127,16 @@ const QByteArray kStartRefused("NO", 2);
 
 }  // namespace
 
+qsizetype nameSizeHeaderLength(const QByteArray& pending)
+{
+    constexpr qsizetype kSearchBytes = 512;  // "<name>,<size>," longer than this is not a header
+    const qsizetype first = pending.indexOf(',');
+    const qsizetype second = first < 0 ? -1 : pending.indexOf(',', first + 1);
+    if (second >= 0 && second < kSearchBytes)
+        return second + 1;
+    return pending.size() < kSearchBytes && !pending.contains(commandPrefix()) ? -1 : 0;
+}
+
 std::vector<BinaryClaim> transferClaims()
 {
     // A screen file announced with do "download" "lcd_firmware" or "lcd_resources" is followed by
@@ -148,16 +156,10 @@ std::vector<BinaryClaim> transferClaims()
             *headerDue = false;  // a command instead of the header
             return 0;
         }
-        const qsizetype first = pending.indexOf(',');
-        const qsizetype second = first < 0 ? -1 : pending.indexOf(',', first + 1);
-        if (second < 0 || second >= kScreenHeaderSearchBytes) {
-            if (pending.size() < kScreenHeaderSearchBytes && !pending.contains(commandPrefix()))
-                return -1;
-            *headerDue = false;  // not a header: left to the other decoders
-            return 0;
-        }
-        *headerDue = false;
-        return second + 1;
+        const qsizetype length = nameSizeHeaderLength(pending);
+        if (length >= 0)
+            *headerDue = false;  // taken, or not a header: left to the other decoders
+        return length;
     };
     return {BinaryClaim{.name = "screen_header", .length = screenHeader},
             BinaryClaim{.name = "block", .length = &blockLength},

@@ -22,6 +22,11 @@ class ModelStore;
 //            kMaxPacketBytes is not taken as a packet (the command then parses as text).
 std::vector<BinaryClaim> transferClaims();
 
+// The "<name>,<size>," header that follows the announcement of a firmware or screen file, at the start of
+// `pending`: its length up to the second comma; -1 while more bytes may still complete it; 0 when it is no
+// such header (no second comma within the first 512 bytes, or a command among the bytes before that).
+qsizetype nameSizeHeaderLength(const QByteArray& pending);
+
 inline constexpr int kBlockDataBytes = 1024;              // data area of a block frame
 inline constexpr int kBlockFrameBytes = kBlockDataBytes + 12;
 inline constexpr std::uint32_t kMaxPacketBytes = 16u << 20;  // bytes of data in one packet
