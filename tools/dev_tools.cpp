@@ -31,9 +31,6 @@ namespace
 constexpr int kTestMainWidth = 180;
 // The pop-up menu opens this many pixels below the pointer.
 constexpr int kMenuDrop = 10;
-// Size of the developer message window, pixels.
-constexpr int kMessageHeight = 113;
-constexpr int kMessageWidth = 396;
 
 QPointer<TfrmTestMain> g_testMain;
 QPointer<TfrmFormCommands> g_commands;
@@ -65,11 +62,6 @@ QString lang(const char* key)
     return core::langText(QLatin1String(key));
 }
 
-void message(const QString& text)
-{
-    RunMessageForm(text, 0, kMessageHeight, kMessageWidth);
-}
-
 // Asks for a command word; nullopt when cancelled or not a word (the refusal is shown).
 std::optional<QByteArray> askWord()
 {
@@ -88,7 +80,7 @@ void reportSet(devtools::SetStatus status, const QByteArray& word)
 {
     switch (status) {
     case devtools::SetStatus::Done:
-        message(QStringLiteral("Send Cmd Finished!"));
+        ShowServiceMessage(QStringLiteral("Send Cmd Finished!"));
         break;
     case devtools::SetStatus::OpenFailed:
         break;  // the open routine has shown its box
@@ -209,7 +201,7 @@ void TfrmTestMain::mitemCmd_StrKey_GetClick()
         return;
     const devtools::GetResult r = devtools::GetWord(*word);
     if (r.opened)
-        message(devtools::ShownReply(*word, r.reply));
+        ShowServiceMessage(devtools::ShownReply(*word, r.reply));
 }
 
 void TfrmTestMain::mitemCmd_StrKey_SetClick()
@@ -287,7 +279,7 @@ void TfrmFormCommands::btnGetClick()
         return;
     const devtools::GetResult r = devtools::GetWord(*word);
     if (r.opened)
-        message(devtools::ShownReply(*word, r.reply));
+        ShowServiceMessage(devtools::ShownReply(*word, r.reply));
 }
 
 void TfrmFormCommands::btnSetClick()
