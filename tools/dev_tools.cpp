@@ -11,7 +11,6 @@
 #include "tools/service_dialog_common.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QCursor>
 #include <QDateTime>
 #include <QGridLayout>
@@ -23,6 +22,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -41,17 +42,6 @@ DevTextAsker& textAsker()
     return asker;
 }
 
-std::optional<QString> ask(const QString& caption, const QString& prompt, const QString& def)
-{
-    if (textAsker())
-        return textAsker()(caption, prompt, def);
-    bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, def, &ok);
-    if (!ok)
-        return std::nullopt;
-    return text;
-}
-
 bool debugMode()
 {
     return GlobalVar != nullptr && GlobalVar->DebugMode == 1;
@@ -66,7 +56,7 @@ QString lang(const char* key)
 std::optional<QByteArray> askWord()
 {
     const std::optional<QString> typed =
-        ask(QStringLiteral("Please Input StrKey"), QStringLiteral("StrKey:"), QStringLiteral("\"wlan_ssid\""));
+        AskDevText(QStringLiteral("Please Input StrKey"), QStringLiteral("StrKey:"), QStringLiteral("\"wlan_ssid\""));
     if (!typed)
         return std::nullopt;
     const std::optional<QByteArray> word = devtools::TypedCommandWord(*typed);
@@ -113,7 +103,13 @@ void SetDevTextAsker(DevTextAsker asker)
 
 std::optional<QString> AskDevText(const QString& caption, const QString& prompt, const QString& def)
 {
-    return ask(caption, prompt, def);
+    if (textAsker())
+        return textAsker()(caption, prompt, def);
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, def, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 // ---- Test window ----
@@ -210,7 +206,7 @@ void TfrmTestMain::mitemCmd_StrKey_SetClick()
     if (!word)
         return;
     const std::optional<QString> value =
-        ask(QStringLiteral("Please Input Value"), QStringLiteral("Value:"), QStringLiteral("WifiName"));
+        AskDevText(QStringLiteral("Please Input Value"), QStringLiteral("Value:"), QStringLiteral("WifiName"));
     if (!value)
         return;
     reportSet(devtools::SetWord(*word, *value, false), *word);
