@@ -111,10 +111,9 @@ SetStatus SetWord(const QByteArray& word, const QString& value, bool thenReset)
     if (!EnsurePortOpen())
         return SetStatus::OpenFailed;
     SetStatus status = SetStatus::Done;
-    if (!BuildSetValCmd(word, value).ok()) {
-        status = SetStatus::Refused;
-    } else if (SetValTraced(word, value)) {
-        status = SetStatus::WriteFailed;
+    if (SetValTraced(word, value)) {
+        // A value the command cannot carry is refused before anything is sent; the refusal says why.
+        status = LastTextCommandRefusal().ok() ? SetStatus::WriteFailed : SetStatus::Refused;
     } else if (thenReset && DoCmd(QByteArrayView(R"("reset_printer")"))) {
         status = SetStatus::WriteFailed;
     }

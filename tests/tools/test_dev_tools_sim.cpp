@@ -143,6 +143,11 @@ TEST_F(DevToolsSim, CommandsWindowRefusesAValueThePrinterCannotTakeAndReportsNoS
     EXPECT_FALSE(messages().contains(QStringLiteral("Send Cmd Finished!")));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
+    // The box says why: the refusal of this very value.
+    const QString reason = BuildSetValCmd("\"wlan_ssid\"", QStringLiteral("a\"b")).errorText();
+    ASSERT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(boxes.boxes().first().text.endsWith(QStringLiteral("\r\n") + reason))
+        << boxes.boxes().first().text.toStdString();
 }
 
 TEST_F(DevToolsSim, CommandsWindowWithoutPrinterSendsNothingAndReportsNoSuccess)
