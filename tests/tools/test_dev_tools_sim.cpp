@@ -30,14 +30,6 @@ protected:
         });
     }
 
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const auto& b : boxes.boxes())
-            out << b.text;
-        return out;
-    }
-
     void setLabels(const QList<QByteArray>& names)
     {
         sim->withStore([&](sim::ModelStore& s) { sim::setStoredNames(s, "labels", names); });
@@ -128,7 +120,7 @@ TEST_F(DevToolsSim, CommandsWindowWritesTheWordThenRestartsThePrinter)
     commands->findChild<QPushButton*>(QStringLiteral("btnSet"))->click();
     const QList<QByteArray> sent = received(2);
     EXPECT_EQ(sent, (QList<QByteArray>{setval("wlan_dhcp", "on"), doCmd("reset_printer")})) << dump(sent);
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Send Cmd Finished!")});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Send Cmd Finished!")});
     EXPECT_EQ(PortIsOpen.load(), 0);
     EXPECT_EQ(sim->word("wlan_dhcp"), QByteArray("on"));
 }
@@ -140,7 +132,7 @@ TEST_F(DevToolsSim, CommandsWindowRefusesAValueThePrinterCannotTakeAndReportsNoS
     commands->findChild<QLineEdit*>(QStringLiteral("edtSKValue"))->setText(QStringLiteral("a\"b"));
     commands->btnSetClick();
     EXPECT_TRUE(receivedSoFar().isEmpty()) << dump(receivedSoFar());
-    EXPECT_FALSE(messages().contains(QStringLiteral("Send Cmd Finished!")));
+    EXPECT_FALSE(boxTexts().contains(QStringLiteral("Send Cmd Finished!")));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
     // The box says why: the refusal of this very value.
@@ -155,7 +147,7 @@ TEST_F(DevToolsSim, CommandsWindowWithoutPrinterSendsNothingAndReportsNoSuccess)
     TfrmFormCommands* commands = EnsureCommandsForm();
     sim->stop();
     commands->btnSetClick();
-    EXPECT_FALSE(messages().contains(QStringLiteral("Send Cmd Finished!")));
+    EXPECT_FALSE(boxTexts().contains(QStringLiteral("Send Cmd Finished!")));
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
@@ -168,7 +160,7 @@ TEST_F(DevToolsSim, CommandsWindowReadsAWordAndMasksThePassword)
     ASSERT_NO_FATAL_FAILURE(choose(keys, "WIFI密码"));
     commands->btnGetClick();
     EXPECT_EQ(receivedSoFar(), (QList<QByteArray>{getvalCmd("wlan_ssid"), getvalCmd("wlan_key")}));
-    EXPECT_EQ(messages(), (QStringList{QStringLiteral("SIMNET"), QStringLiteral("********")}));
+    EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("SIMNET"), QStringLiteral("********")}));
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
@@ -180,7 +172,7 @@ TEST_F(DevToolsSim, TestWindowReadsAWordByName)
     TfrmTestMain* test = CreateTestMainForm();
     test->mitemCmd_StrKey_GetClick();
     EXPECT_EQ(received(1), QList<QByteArray>{getvalCmd("wlan_ssid")});
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("SIMNET")});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("SIMNET")});
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
@@ -190,7 +182,7 @@ TEST_F(DevToolsSim, TestWindowWritesAWordByNameWithoutRestart)
     CreateTestMainForm()->mitemCmd_StrKey_SetClick();
     (void)received(1);
     EXPECT_EQ(receivedSoFar(), QList<QByteArray>{setval("wlan_ssid", "WifiName")}) << dump(receivedSoFar());
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Send Cmd Finished!")});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Send Cmd Finished!")});
     EXPECT_EQ(sim->word("wlan_ssid"), QByteArray("WifiName"));
 }
 
