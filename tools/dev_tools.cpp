@@ -184,10 +184,8 @@ void TfrmTestMain::btnReadDataEOF_1Click()
 
 void TfrmTestMain::btnTmp_DelCurClick()
 {
-    if (!devtools::DeleteTemplateProbe(template_->text())) {
-        if (const BuiltTextCommand refusal = LastTextCommandRefusal(); !refusal.ok())
-            ShowServiceError(refusal.errorText());
-    }
+    if (devtools::DeleteTemplateProbe(template_->text()) == devtools::SetStatus::Refused)
+        ShowServiceError(LastTextCommandRefusal().errorText());
 }
 
 void TfrmTestMain::mitemCmd_StrKey_GetClick()

@@ -218,6 +218,16 @@ TEST_F(DevToolsSim, TestWindowRefusesATemplateNameThatWouldChangeTheCommand)
     test->btnTmp_DelCurClick();
     EXPECT_TRUE(receivedSoFar().isEmpty()) << dump(receivedSoFar());
     EXPECT_EQ(PortIsOpen.load(), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
+    const QString refusal = boxes.boxes().first().text;
+    EXPECT_FALSE(refusal.isEmpty());
+    // Without a printer a sound name is not refused: an earlier refusal is not shown again.
+    sim->stop();
+    test->findChild<QLineEdit*>(QStringLiteral("edtTmp"))->setText(QStringLiteral("form.prn"));
+    test->btnTmp_DelCurClick();
+    EXPECT_EQ(boxTexts().count(refusal), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
 TEST_F(DevToolsSim, TestWindowReadsUntilNothingComesAndGivesThePortBack)
