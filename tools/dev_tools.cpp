@@ -74,12 +74,10 @@ void reportSet(devtools::SetStatus status, const QByteArray& word)
         break;
     case devtools::SetStatus::OpenFailed:
         break;  // the open routine has shown its box
-    case devtools::SetStatus::Refused: {
-        const BuiltTextCommand refusal = LastTextCommandRefusal();
-        ShowServiceError(WriteFailedText(QString::fromLatin1(word)) +
-                         (refusal.ok() ? QString() : QStringLiteral("\r\n") + refusal.errorText()));
+    case devtools::SetStatus::Refused:
+        ShowServiceError(WriteFailedText(QString::fromLatin1(word)) + QStringLiteral("\r\n") +
+                         LastTextCommandRefusal().errorText());
         break;
-    }
     case devtools::SetStatus::WriteFailed:
         ShowServiceError(WriteFailedText(QString::fromLatin1(word)));
         break;
