@@ -12,14 +12,14 @@
 
 namespace {
 
-class DevToolsSim : public ServiceSimTest {
+class DevToolsSim : public ServiceDevSimTest {
 protected:
     void TearDown() override
     {
         SetDevTextAsker({});
         FreeTestMainForm();
         FreeCommandsForm();
-        ServiceSimTest::TearDown();
+        ServiceDevSimTest::TearDown();
     }
 
     // Answers the input boxes in order; nullopt stands for Cancel.
@@ -289,10 +289,6 @@ TEST_F(DevToolsSim, ConverterShowsTheTextOrSaysWhichPairIsWrong)
 TEST_F(DevToolsSim, FormattingTheDiskEmptiesThePrintersLists)
 {
     setLabels({"form.prn"});
-    TDevPrt dev;
-    dev.PortName = PortSetting;
-    dev.PortTypeId = 4;
-    dev.PrinterCreated = 1;
     EXPECT_EQ(dev.FormatDisk(true), 1);
     EXPECT_EQ(received(1), QList<QByteArray>{doCmd("fs_fatfs_format_disk")});
     EXPECT_TRUE(labels().isEmpty());
