@@ -15,7 +15,6 @@ QByteArrayView view(std::string_view w)
     return QByteArrayView(w.data(), static_cast<qsizetype>(w.size()));
 }
 
-
 }  // namespace
 
 BtRows BtRows::ForCurrentModel()

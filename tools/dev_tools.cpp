@@ -11,7 +11,6 @@
 #include "tools/service_dialog_common.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QCursor>
 #include <QDateTime>
 #include <QGridLayout>
@@ -24,6 +23,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -31,9 +32,6 @@ namespace
 constexpr int kTestMainWidth = 180;
 // The pop-up menu opens this many pixels below the pointer.
 constexpr int kMenuDrop = 10;
-// Size of the developer message window, pixels.
-constexpr int kMessageHeight = 113;
-constexpr int kMessageWidth = 396;
 
 QPointer<TfrmTestMain> g_testMain;
 QPointer<TfrmFormCommands> g_commands;
@@ -42,17 +40,6 @@ DevTextAsker& textAsker()
 {
     static DevTextAsker asker;
     return asker;
-}
-
-std::optional<QString> ask(const QString& caption, const QString& prompt, const QString& def)
-{
-    if (textAsker())
-        return textAsker()(caption, prompt, def);
-    bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, def, &ok);
-    if (!ok)
-        return std::nullopt;
-    return text;
 }
 
 bool debugMode()
@@ -65,16 +52,11 @@ QString lang(const char* key)
     return core::langText(QLatin1String(key));
 }
 
-void message(const QString& text)
-{
-    RunMessageForm(text, 0, kMessageHeight, kMessageWidth);
-}
-
 // Asks for a command word; nullopt when cancelled or not a word (the refusal is shown).
 std::optional<QByteArray> askWord()
 {
     const std::optional<QString> typed =
-        ask(QStringLiteral("Please Input StrKey"), QStringLiteral("StrKey:"), QStringLiteral("\"wlan_ssid\""));
+        AskDevText(QStringLiteral("Please Input StrKey"), QStringLiteral("StrKey:"), QStringLiteral("\"wlan_ssid\""));
     if (!typed)
         return std::nullopt;
     const std::optional<QByteArray> word = devtools::TypedCommandWord(*typed);
@@ -88,16 +70,14 @@ void reportSet(devtools::SetStatus status, const QByteArray& word)
 {
     switch (status) {
     case devtools::SetStatus::Done:
-        message(QStringLiteral("Send Cmd Finished!"));
+        ShowServiceMessage(QStringLiteral("Send Cmd Finished!"));
         break;
     case devtools::SetStatus::OpenFailed:
         break;  // the open routine has shown its box
-    case devtools::SetStatus::Refused: {
-        const BuiltTextCommand refusal = LastTextCommandRefusal();
-        ShowServiceError(WriteFailedText(QString::fromLatin1(word)) +
-                         (refusal.ok() ? QString() : QStringLiteral("\r\n") + refusal.errorText()));
+    case devtools::SetStatus::Refused:
+        ShowServiceError(WriteFailedText(QString::fromLatin1(word)) + QStringLiteral("\r\n") +
+                         LastTextCommandRefusal().errorText());
         break;
-    }
     case devtools::SetStatus::WriteFailed:
         ShowServiceError(WriteFailedText(QString::fromLatin1(word)));
         break;
@@ -121,7 +101,13 @@ void SetDevTextAsker(DevTextAsker asker)
 
 std::optional<QString> AskDevText(const QString& caption, const QString& prompt, const QString& def)
 {
-    return ask(caption, prompt, def);
+    if (textAsker())
+        return textAsker()(caption, prompt, def);
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, def, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
 }
 
 // ---- Test window ----
@@ -196,10 +182,8 @@ void TfrmTestMain::btnReadDataEOF_1Click()
 
 void TfrmTestMain::btnTmp_DelCurClick()
 {
-    if (!devtools::DeleteTemplateProbe(template_->text())) {
-        if (const BuiltTextCommand refusal = LastTextCommandRefusal(); !refusal.ok())
-            ShowServiceError(refusal.errorText());
-    }
+    if (devtools::DeleteTemplateProbe(template_->text()) == devtools::SetStatus::Refused)
+        ShowServiceError(LastTextCommandRefusal().errorText());
 }
 
 void TfrmTestMain::mitemCmd_StrKey_GetClick()
@@ -209,7 +193,7 @@ void TfrmTestMain::mitemCmd_StrKey_GetClick()
         return;
     const devtools::GetResult r = devtools::GetWord(*word);
     if (r.opened)
-        message(devtools::ShownReply(*word, r.reply));
+        ShowServiceMessage(devtools::ShownReply(*word, r.reply));
 }
 
 void TfrmTestMain::mitemCmd_StrKey_SetClick()
@@ -218,7 +202,7 @@ void TfrmTestMain::mitemCmd_StrKey_SetClick()
     if (!word)
         return;
     const std::optional<QString> value =
-        ask(QStringLiteral("Please Input Value"), QStringLiteral("Value:"), QStringLiteral("WifiName"));
+        AskDevText(QStringLiteral("Please Input Value"), QStringLiteral("Value:"), QStringLiteral("WifiName"));
     if (!value)
         return;
     reportSet(devtools::SetWord(*word, *value, false), *word);
@@ -287,7 +271,7 @@ void TfrmFormCommands::btnGetClick()
         return;
     const devtools::GetResult r = devtools::GetWord(*word);
     if (r.opened)
-        message(devtools::ShownReply(*word, r.reply));
+        ShowServiceMessage(devtools::ShownReply(*word, r.reply));
 }
 
 void TfrmFormCommands::btnSetClick()

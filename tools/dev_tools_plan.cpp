@@ -111,10 +111,9 @@ SetStatus SetWord(const QByteArray& word, const QString& value, bool thenReset)
     if (!EnsurePortOpen())
         return SetStatus::OpenFailed;
     SetStatus status = SetStatus::Done;
-    if (!BuildSetValCmd(word, value).ok()) {
-        status = SetStatus::Refused;
-    } else if (SetValTraced(word, value)) {
-        status = SetStatus::WriteFailed;
+    if (SetValTraced(word, value)) {
+        // A value the command cannot carry is refused before anything is sent; the refusal says why.
+        status = LastTextCommandRefusal().ok() ? SetStatus::WriteFailed : SetStatus::Refused;
     } else if (thenReset && DoCmd(QByteArrayView(R"("reset_printer")"))) {
         status = SetStatus::WriteFailed;
     }
@@ -133,19 +132,21 @@ int ReadDataEofProbe()
     return read;
 }
 
-bool DeleteTemplateProbe(const QString& name)
+SetStatus DeleteTemplateProbe(const QString& name)
 {
     if (!OpenPortIfClosed())
-        return false;
-    const bool notWritten = DoCmdArgs(QByteArrayView(R"("delete")"), QByteArrayView(R"("labels")"), name);
-    if (!notWritten) {
+        return SetStatus::OpenFailed;
+    SetStatus status = SetStatus::Done;
+    if (DoCmdArgs(QByteArrayView(R"("delete")"), QByteArrayView(R"("labels")"), name)) {
+        status = LastTextCommandRefusal().ok() ? SetStatus::WriteFailed : SetStatus::Refused;
+    } else {
         core::waitMs(kDeleteAnswerWaitMs);
         QByteArray buffer(kProbeReadBytes, '\0');
         int read = 0;
         LastEscResult = EscReadData(buffer.data(), kProbeReadBytes, read);
     }
     ClosePort();
-    return !notWritten;
+    return status;
 }
 
 QString OpenPortTest(const QString& portString, const QString& model)

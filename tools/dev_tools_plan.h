@@ -62,6 +62,7 @@ struct GetResult {
 // EnsurePortOpen; getval of `word`; ClosePortQuiet at the end in any case.
 GetResult GetWord(const QByteArray& word);
 
+// The outcome of a probe that writes.
 enum class SetStatus { Done, OpenFailed, Refused, WriteFailed };
 // EnsurePortOpen (stop when it fails); setval `word` `value`; with `thenReset` do "reset_printer";
 // ClosePortQuiet at the end. Done only when every write went out.
@@ -70,9 +71,9 @@ SetStatus SetWord(const QByteArray& word, const QString& value, bool thenReset);
 // OpenPortIfClosed; one EscReadDataEof of up to 128 bytes (LastEscResult := its result, the bytes
 // dropped); ClosePort. Returns the bytes read (-1 when the port did not open).
 int ReadDataEofProbe();
-// OpenPortIfClosed; do "delete" "labels" "<name>"; 1000 ms; one read of up to 128 bytes, dropped;
-// ClosePort. False when the name was refused or the command was not written.
-bool DeleteTemplateProbe(const QString& name);
+// OpenPortIfClosed (stop when it fails); do "delete" "labels" "<name>"; 1000 ms; one read of up to 128
+// bytes, dropped; ClosePort. Refused when the name cannot be carried (nothing is sent then).
+SetStatus DeleteTemplateProbe(const QString& name);
 // EscOpenPort of `portString`; getval "version" (two read passes for the numbered-only models); when a
 // reply came, EscClosePort. Returns the reply.
 QString OpenPortTest(const QString& portString, const QString& model);

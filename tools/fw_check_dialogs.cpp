@@ -2,7 +2,6 @@
 #include "tools/fw_check_dialogs.h"
 
 #include "core/cmds_library.h"
-#include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
 #include "core/mdlGlobalVar.h"
@@ -104,12 +103,12 @@ void TfrmCheckPrtFwVer::btnDownPrtFwVerClick()
 {
     if (!IsOpenableFirmwareLink(Link)) {
         qCWarning(lcFwCheck) << "firmware link refused:" << Link;
-        core::showErrorBox(MsgTitleError, lang("Lang_FwLinkRefused"));
+        ShowServiceError(lang("Lang_FwLinkRefused"));
         return;
     }
     const platform::ShellOpenResult r = platform::openLink(Link.trimmed(), platform::LinkScope::Web);
     if (r != platform::ShellOpenResult::Opened)
-        core::showErrorBox(MsgTitleError, platform::shellOpenResultText(r));
+        ShowServiceError(platform::shellOpenResultText(r));
 }
 
 // ---- Version dialog ----
@@ -227,7 +226,7 @@ void PresentFirmwareCheck(const FwCheckResult& result, const std::function<void(
     if (result.outcome == FwCheckOutcome::PrinterUnread)
         return;  // the open routine has said what went wrong
     if (result.serviceFailed)
-        core::showInfoBox(MsgTitleMessage, lang("Lang_All_00210078_11"));
+        ShowServiceInfo(lang("Lang_All_00210078_11"));
     if (result.outcome == FwCheckOutcome::ServiceFailed)
         return;
     showLatest(result.latest);
@@ -236,6 +235,6 @@ void PresentFirmwareCheck(const FwCheckResult& result, const std::function<void(
         offer.SetNewVerInfo(result.latest, result.link);
         offer.exec();
     } else {
-        core::showInfoBox(MsgTitleMessage, lang("Lang_All_00210072_11"));
+        ShowServiceInfo(lang("Lang_All_00210072_11"));
     }
 }

@@ -119,6 +119,15 @@ protected:
         return head;
     }
 
+    // The texts of the boxes shown so far, in order.
+    QStringList boxTexts() const
+    {
+        QStringList out;
+        for (const auto& b : boxes.boxes())
+            out << b.text;
+        return out;
+    }
+
     // Hex dump of a list of commands, one per line, for failure messages.
     static std::string dump(const QList<QByteArray>& list)
     {

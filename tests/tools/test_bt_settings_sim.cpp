@@ -20,13 +20,6 @@ protected:
     QComboBox* combo(QWidget& w, const char* name) { return w.findChild<QComboBox*>(QLatin1String(name)); }
     QLineEdit* edit(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QLatin1String(name)); }
     QPushButton* button(QWidget& w, const char* name) { return w.findChild<QPushButton*>(QLatin1String(name)); }
-    QStringList boxTexts() const
-    {
-        QStringList out;
-        for (const auto& b : boxes.boxes())
-            out << b.text;
-        return out;
-    }
 };
 
 const QList<QByteArray> kReadAll = {

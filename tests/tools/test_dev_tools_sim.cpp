@@ -12,14 +12,14 @@
 
 namespace {
 
-class DevToolsSim : public ServiceSimTest {
+class DevToolsSim : public ServiceDevSimTest {
 protected:
     void TearDown() override
     {
         SetDevTextAsker({});
         FreeTestMainForm();
         FreeCommandsForm();
-        ServiceSimTest::TearDown();
+        ServiceDevSimTest::TearDown();
     }
 
     // Answers the input boxes in order; nullopt stands for Cancel.
@@ -28,14 +28,6 @@ protected:
         SetDevTextAsker([answers](const QString&, const QString&, const QString&) mutable {
             return answers.isEmpty() ? std::optional<QString>() : answers.takeFirst();
         });
-    }
-
-    QStringList messages() const
-    {
-        QStringList out;
-        for (const auto& b : boxes.boxes())
-            out << b.text;
-        return out;
     }
 
     void setLabels(const QList<QByteArray>& names)
@@ -128,7 +120,7 @@ TEST_F(DevToolsSim, CommandsWindowWritesTheWordThenRestartsThePrinter)
     commands->findChild<QPushButton*>(QStringLiteral("btnSet"))->click();
     const QList<QByteArray> sent = received(2);
     EXPECT_EQ(sent, (QList<QByteArray>{setval("wlan_dhcp", "on"), doCmd("reset_printer")})) << dump(sent);
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Send Cmd Finished!")});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Send Cmd Finished!")});
     EXPECT_EQ(PortIsOpen.load(), 0);
     EXPECT_EQ(sim->word("wlan_dhcp"), QByteArray("on"));
 }
@@ -140,9 +132,14 @@ TEST_F(DevToolsSim, CommandsWindowRefusesAValueThePrinterCannotTakeAndReportsNoS
     commands->findChild<QLineEdit*>(QStringLiteral("edtSKValue"))->setText(QStringLiteral("a\"b"));
     commands->btnSetClick();
     EXPECT_TRUE(receivedSoFar().isEmpty()) << dump(receivedSoFar());
-    EXPECT_FALSE(messages().contains(QStringLiteral("Send Cmd Finished!")));
+    EXPECT_FALSE(boxTexts().contains(QStringLiteral("Send Cmd Finished!")));
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
+    // The box says why: the refusal of this very value.
+    const QString reason = BuildSetValCmd("\"wlan_ssid\"", QStringLiteral("a\"b")).errorText();
+    ASSERT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(boxes.boxes().first().text.endsWith(QStringLiteral("\r\n") + reason))
+        << boxes.boxes().first().text.toStdString();
 }
 
 TEST_F(DevToolsSim, CommandsWindowWithoutPrinterSendsNothingAndReportsNoSuccess)
@@ -150,7 +147,7 @@ TEST_F(DevToolsSim, CommandsWindowWithoutPrinterSendsNothingAndReportsNoSuccess)
     TfrmFormCommands* commands = EnsureCommandsForm();
     sim->stop();
     commands->btnSetClick();
-    EXPECT_FALSE(messages().contains(QStringLiteral("Send Cmd Finished!")));
+    EXPECT_FALSE(boxTexts().contains(QStringLiteral("Send Cmd Finished!")));
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
@@ -163,7 +160,7 @@ TEST_F(DevToolsSim, CommandsWindowReadsAWordAndMasksThePassword)
     ASSERT_NO_FATAL_FAILURE(choose(keys, "WIFI密码"));
     commands->btnGetClick();
     EXPECT_EQ(receivedSoFar(), (QList<QByteArray>{getvalCmd("wlan_ssid"), getvalCmd("wlan_key")}));
-    EXPECT_EQ(messages(), (QStringList{QStringLiteral("SIMNET"), QStringLiteral("********")}));
+    EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("SIMNET"), QStringLiteral("********")}));
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
@@ -175,7 +172,7 @@ TEST_F(DevToolsSim, TestWindowReadsAWordByName)
     TfrmTestMain* test = CreateTestMainForm();
     test->mitemCmd_StrKey_GetClick();
     EXPECT_EQ(received(1), QList<QByteArray>{getvalCmd("wlan_ssid")});
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("SIMNET")});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("SIMNET")});
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
@@ -185,7 +182,7 @@ TEST_F(DevToolsSim, TestWindowWritesAWordByNameWithoutRestart)
     CreateTestMainForm()->mitemCmd_StrKey_SetClick();
     (void)received(1);
     EXPECT_EQ(receivedSoFar(), QList<QByteArray>{setval("wlan_ssid", "WifiName")}) << dump(receivedSoFar());
-    EXPECT_EQ(messages(), QStringList{QStringLiteral("Send Cmd Finished!")});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Send Cmd Finished!")});
     EXPECT_EQ(sim->word("wlan_ssid"), QByteArray("WifiName"));
 }
 
@@ -220,6 +217,16 @@ TEST_F(DevToolsSim, TestWindowRefusesATemplateNameThatWouldChangeTheCommand)
     test->findChild<QLineEdit*>(QStringLiteral("edtTmp"))->setText(QStringLiteral("a\" \"b"));
     test->btnTmp_DelCurClick();
     EXPECT_TRUE(receivedSoFar().isEmpty()) << dump(receivedSoFar());
+    EXPECT_EQ(PortIsOpen.load(), 0);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
+    const QString refusal = boxes.boxes().first().text;
+    EXPECT_FALSE(refusal.isEmpty());
+    // Without a printer a sound name is not refused: an earlier refusal is not shown again.
+    sim->stop();
+    test->findChild<QLineEdit*>(QStringLiteral("edtTmp"))->setText(QStringLiteral("form.prn"));
+    test->btnTmp_DelCurClick();
+    EXPECT_EQ(boxTexts().count(refusal), 1) << boxTexts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
@@ -282,10 +289,6 @@ TEST_F(DevToolsSim, ConverterShowsTheTextOrSaysWhichPairIsWrong)
 TEST_F(DevToolsSim, FormattingTheDiskEmptiesThePrintersLists)
 {
     setLabels({"form.prn"});
-    TDevPrt dev;
-    dev.PortName = PortSetting;
-    dev.PortTypeId = 4;
-    dev.PrinterCreated = 1;
     EXPECT_EQ(dev.FormatDisk(true), 1);
     EXPECT_EQ(received(1), QList<QByteArray>{doCmd("fs_fatfs_format_disk")});
     EXPECT_TRUE(labels().isEmpty());

@@ -8,14 +8,12 @@
 #include "tools/fw_check_dialogs.h"
 #include "tools/fw_version_check.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -69,11 +67,6 @@ protected:
 
     QTemporaryDir dir;
 };
-
-template <typename T> void onWindow(std::function<void(T&)> action)
-{
-    test_dialogs::OnDialog<T>(std::move(action));
-}
 
 struct CheckCase {
     const char* name;
@@ -160,7 +153,7 @@ TEST_F(FwCheckSim, PresentingANewerVersionOffersItsLink)
         opened = url;
         return true;
     });
-    onWindow<TfrmCheckPrtFwVer>([&offered](TfrmCheckPrtFwVer& offer) {
+    test_dialogs::OnDialog<TfrmCheckPrtFwVer>([&offered](TfrmCheckPrtFwVer& offer) {
         offered = offer.findChild<QLabel*>(QStringLiteral("pnlVer"))->text();
         auto* download = offer.findChild<QPushButton*>(QStringLiteral("btnDownPrtFwVer"));
         EXPECT_TRUE(download->isEnabled());
