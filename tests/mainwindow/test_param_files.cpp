@@ -1,4 +1,5 @@
 // Parameter files and default sets: every key round trip, protected passwords, refusals that load nothing.
+#include "case_name.h"
 #include "mainwindow/param_files.h"
 
 #include "platform/secret_protection.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 
@@ -280,19 +280,6 @@ TEST_P(ParamFileRefusals, LoadNothingAndNameTheLine)
         EXPECT_EQ(load.key, QLatin1String(GetParam().key));
     }
     EXPECT_EQ(load.line > 0, GetParam().namesLine) << load.line;
-}
-
-std::string CaseName(const char* words)
-{
-    std::string out;
-    for (const char* p = words; *p != '\0'; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (std::isalnum(c))
-            out += static_cast<char>(c);
-        else if (!out.empty() && out.back() != '_')
-            out += '_';
-    }
-    return out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParamFileRefusals, ::testing::ValuesIn(kRefusals),
