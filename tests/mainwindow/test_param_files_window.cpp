@@ -36,15 +36,6 @@ protected:
         window->btnLoadClick();
     }
 
-    // An edit typed by the user.
-    void type(const char* name, const QString& text)
-    {
-        auto* edit = ctl<QLineEdit>(name);
-        ASSERT_NE(edit, nullptr);
-        edit->setText(text);
-        emit edit->textEdited(text);
-    }
-
     static QByteArray readFile(const QString& path)
     {
         QFile f(path);
