@@ -1,6 +1,7 @@
 // What the page adaptation decides per model, and the paper-sensor reaction, without widgets.
 #include "mainwindow/page_adaptation.h"
 
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "printer/mdlConst_Ftn.h"
 #include "printer/mdlZumoVar.h"
@@ -126,12 +127,10 @@ constexpr char FwCheckModels[] =
     "Corvane,Telis,Corvane Pro,Telis Pro,Fenu,G7q,";
 constexpr char ModelsHidingDpiRow[] = ",qR5Y,U570,";
 constexpr char ModelsWithCodepageRow[] = ",qR5Y,U570,";
-constexpr int kIntelligentVarFrameCount = 5;
 
-bool inGroup(const QString& name, std::string_view group)
+bool inGroup(const QString& name, const QString& group)
 {
-    return !name.isEmpty() &&
-           QString::fromLatin1(group.data(), qsizetype(group.size())).contains(u',' + name + u',');
+    return !name.isEmpty() && IsInCommaList(name, group);
 }
 
 // The rows of tabComSet2, each starting with its read/write box.
@@ -249,7 +248,7 @@ PageAdaptationPlan PlanPageAdaptation(const AdaptationInputs& in)
         b.action(AdaptAction::FillParityList);
 
     b.step(4);
-    plan.modelInHideList = inGroup(model, in.secondPrinterList.toStdString());
+    plan.modelInHideList = inGroup(model, in.secondPrinterList);
 
     b.step(5);
     const bool cutCounter = feature("FTNNo_CutTimes") || ctx.ModelIn(CutCounterModels);
@@ -328,7 +327,7 @@ PageAdaptationPlan PlanPageAdaptation(const AdaptationInputs& in)
     b.step(31);
     b.visible({"tabNet"}, !feature("FTNNo_Port_ETHType1__N"));
     b.step(32);
-    b.visible({"tabV6"}, ctx.ModelIn(Ipv6Models) && inGroup(in.display, Ipv6Models));
+    b.visible({"tabV6"}, ctx.ModelIn(Ipv6Models) && inGroup(in.display, QLatin1String(Ipv6Models)));
     b.step(33);
     b.visible({"tabWifi"}, !feature("FTNNo_Port_WifiType1__N"));
     b.step(34);
@@ -355,13 +354,14 @@ PageAdaptationPlan PlanPageAdaptation(const AdaptationInputs& in)
     b.step(38);
     b.visible({"txtTearOff", "lblZTearOff", "Label1"}, TearOffRowVisible(ctx));
     b.step(39);
-    b.visible({"tabIntelligentVar"}, feature("FTNNo_IntelligentVar_Tab") || inGroup(in.display, IntelligentVarDisplayNames));
+    b.visible({"tabIntelligentVar"}, feature("FTNNo_IntelligentVar_Tab") ||
+                                         inGroup(in.display, QLatin1String(IntelligentVarDisplayNames)));
     b.action(AdaptAction::RefreshIntelligentVars);
     b.step(40);
     b.visible({"tabRfidTest"}, feature("FTNNo_RfidTest_SupportStyle__01_IsY") || ctx.ModelIn(RfidTestModels));
     b.step(41);
     const bool otherA = !ctx.ModelIn(ModelsHidingTabOtherA) && !ctx.ModelIn(OtherAHiddenModels) &&
-                        !inGroup(in.display, OtherAHiddenDisplayNames);
+                        !inGroup(in.display, QLatin1String(OtherAHiddenDisplayNames));
     b.visible({"tabOtherA"}, otherA);
     b.action(AdaptAction::ShowTestOtherTab); // shows the page anyway, tagged, while the test marker exists
     b.step(42);

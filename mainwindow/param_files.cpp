@@ -218,6 +218,7 @@ ParamLoad readKeys(const IniSection& section, FileKind kind, const ShownControls
         if (entry == nullptr && !cutterRetreat && !(kind == FileKind::Defaults && pageTwo)) {
             load.refusal = LoadRefusal::MissingKey;
             load.key = keyName;
+            load.values.clear();
             return load;
         }
         if (shownIt == shown.cend())
@@ -230,6 +231,7 @@ ParamLoad readKeys(const IniSection& section, FileKind kind, const ShownControls
             load.line = entry != nullptr ? entry->line : 0;
             load.key = keyName;
             load.detail = key.kind == FileValueKind::Password ? QString() : value;
+            load.values.clear();
             return load;
         };
         LoadedValue loaded{.control = control, .kind = key.kind, .index = -1, .text = {}};
@@ -406,10 +408,8 @@ ParamLoad ReadParamFile(const QByteArray& bytes, const QString& model, const Sho
         return load;
     }
     ParamLoad load = readKeys(*section, FileKind::Parameter, shown, rules);
-    if (!load.ok()) {
-        load.values.clear();
+    if (!load.ok())
         return load;
-    }
     // "mm" selects millimetres; anything else, an absent key too, inches.
     const IniEntry* unit = findEntry(*section, kParamFileUnitKey);
     load.inch = !(unit != nullptr && unit->value == QLatin1String("mm"));
@@ -419,20 +419,17 @@ ParamLoad ReadParamFile(const QByteArray& bytes, const QString& model, const Sho
 ParamLoad ReadDefaultSettings(const QByteArray& bytes, const QString& model, const ShownControls& shown,
                               const LoadRules& rules)
 {
-    ParamLoad load;
     const IniText ini = parseIni(bytes);
     if (ini.damagedLine >= 0)
         return damaged(ini.damagedLine);
     const IniSection* section = findSection(ini, model);
     const IniEntry* ribbon = section != nullptr ? findEntry(*section, "_Ribbon") : nullptr;
     if (ribbon == nullptr || ribbon->value.isEmpty()) {
+        ParamLoad load;
         load.nothingToLoad = true;
         return load;
     }
-    load = readKeys(*section, FileKind::Defaults, shown, rules);
-    if (!load.ok())
-        load.values.clear();
-    return load;
+    return readKeys(*section, FileKind::Defaults, shown, rules);
 }
 
 QString LoadRefusalMessage(const ParamLoad& load)

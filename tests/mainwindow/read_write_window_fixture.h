@@ -111,6 +111,15 @@ protected:
         ASSERT_FALSE(window->IsReading());
     }
 
+    // An edit typed by the user.
+    void type(const char* name, const QString& text)
+    {
+        auto* edit = ctl<QLineEdit>(name);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+
     // What every row of the basic page shows, "control=text".
     QStringList shown() const
     {

@@ -23,14 +23,6 @@ using namespace read_write_window_test;
 
 class OtherPagesWindow : public ReadWriteWindowTest
 {
-protected:
-    void type(const char* name, const QString& text)
-    {
-        auto* edit = ctl<QLineEdit>(name);
-        ASSERT_NE(edit, nullptr);
-        edit->setText(text);
-        emit edit->textEdited(text);
-    }
 };
 
 TEST_F(OtherPagesWindow, PasswordsAreMaskedUntilTheUserRevealsThem)

@@ -1,4 +1,5 @@
 // What the page adaptation decides for the basic settings page, and what choosing a paper type does.
+#include "case_name.h"
 #include "mainwindow/page_adaptation.h"
 
 #include "printer/mdlConst_Ftn.h"
@@ -8,7 +9,6 @@
 #include <QSet>
 
 #include <ostream>
-#include <cctype>
 
 namespace
 {
@@ -96,22 +96,6 @@ struct PaperCase {
 void PrintTo(const PaperCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-// The case's words as a test name: letters and digits kept, every other run of characters one "_".
-std::string CaseName(const char* words)
-{
-    std::string out;
-    for (const char* p = words; *p != '\0'; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (std::isalnum(c))
-            out += static_cast<char>(c);
-        else if (!out.empty() && out.back() != '_')
-            out += '_';
-    }
-    while (!out.empty() && out.back() == '_')
-        out.pop_back();
-    return out;
 }
 
 class PaperSensorChoice : public ::testing::TestWithParam<PaperCase>

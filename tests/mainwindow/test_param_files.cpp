@@ -1,4 +1,5 @@
 // Parameter files and default sets: every key round trip, protected passwords, refusals that load nothing.
+#include "case_name.h"
 #include "mainwindow/param_files.h"
 
 #include "platform/secret_protection.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 
-#include <cctype>
 #include <ostream>
 #include <string>
 
@@ -82,29 +82,34 @@ QByteArray fileText(const ShownControls& shown, const QString& model = QStringLi
 class ParamFiles : public ::testing::Test
 {
 protected:
+    void SetUp() override { ASSERT_TRUE(folders.valid()); }
+
     PrivateFolders folders;
 };
 
-TEST_F(ParamFiles, RoundTripOfEveryKeyOfEveryPage)
+// Every key's control shows in `back` what it shows in `shown`.
+void expectEveryKeyAlike(const ShownControls& back, const ShownControls& shown)
 {
-    ASSERT_TRUE(folders.valid());
-    const ShownControls shown = distinctControls();
-    const QByteArray text = fileText(shown);
-    const ParamLoad load = ReadParamFile(text, QStringLiteral("qH5N"), emptyControls());
-    ASSERT_TRUE(load.ok()) << LoadRefusalMessage(load).toStdString();
-    EXPECT_EQ(load.values.size(), kDefaultSettingsKeys.size());
-    const ShownControls back = applied(emptyControls(), load);
     for (const ParamFileKey& key : kDefaultSettingsKeys) {
         const QString control = nameOf(key.control);
         EXPECT_EQ(back[control].index, shown[control].index) << key.key;
         EXPECT_EQ(back[control].text, shown[control].text) << key.key;
     }
+}
+
+TEST_F(ParamFiles, RoundTripOfEveryKeyOfEveryPage)
+{
+    const ShownControls shown = distinctControls();
+    const QByteArray text = fileText(shown);
+    const ParamLoad load = ReadParamFile(text, QStringLiteral("qH5N"), emptyControls());
+    ASSERT_TRUE(load.ok()) << LoadRefusalMessage(load).toStdString();
+    EXPECT_EQ(load.values.size(), kDefaultSettingsKeys.size());
+    expectEveryKeyAlike(applied(emptyControls(), load), shown);
     EXPECT_TRUE(load.unreadablePasswords.isEmpty());
 }
 
 TEST_F(ParamFiles, WritesTheKeysInFileOrderWithTheBluetoothKeysAfterThePageTwoKeys)
 {
-    ASSERT_TRUE(folders.valid());
     const QStringList lines = QString::fromUtf8(fileText(distinctControls(), QStringLiteral("qH5N"), true))
                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), qsizetype(3 + kDefaultSettingsKeys.size()));
@@ -124,7 +129,6 @@ TEST_F(ParamFiles, WritesTheKeysInFileOrderWithTheBluetoothKeysAfterThePageTwoKe
 
 TEST_F(ParamFiles, PasswordsAreNeverWrittenInClear)
 {
-    ASSERT_TRUE(folders.valid());
     const QByteArray text = fileText(distinctControls());
     EXPECT_FALSE(text.contains("4321"));
     EXPECT_FALSE(text.contains("wifi key 9"));
@@ -134,7 +138,6 @@ TEST_F(ParamFiles, PasswordsAreNeverWrittenInClear)
 
 TEST_F(ParamFiles, AFileWithClearPasswordsLoadsThemAndIsSavedProtected)
 {
-    ASSERT_TRUE(folders.valid());
     ShownControls shown = distinctControls();
     QByteArray text = fileText(shown);
     // An earlier version's file: the same keys, the passwords in clear.
@@ -162,7 +165,6 @@ TEST_F(ParamFiles, AFileWithClearPasswordsLoadsThemAndIsSavedProtected)
 
 TEST_F(ParamFiles, APasswordProtectedWithAnotherUsersKeyLoadsEmptyWithANote)
 {
-    ASSERT_TRUE(folders.valid());
     const QByteArray text = fileText(distinctControls());
     // Another user: another user-data root, another key.
     const QString other = folders.root + QStringLiteral("/other-user");
@@ -180,7 +182,6 @@ TEST_F(ParamFiles, APasswordProtectedWithAnotherUsersKeyLoadsEmptyWithANote)
 
 TEST_F(ParamFiles, AnAlteredProtectedValueIsNotOpened)
 {
-    ASSERT_TRUE(folders.valid());
     const std::optional<QString> sealed = platform::protectSecret(QStringLiteral("abcd"));
     ASSERT_TRUE(sealed.has_value());
     EXPECT_EQ(platform::unprotectSecret(*sealed), QStringLiteral("abcd"));
@@ -261,7 +262,6 @@ class ParamFileRefusals : public ParamFiles, public ::testing::WithParamInterfac
 
 TEST_P(ParamFileRefusals, LoadNothingAndNameTheLine)
 {
-    ASSERT_TRUE(folders.valid());
     ShownControls shown = distinctControls();
     shown[QStringLiteral("txtBTName")].maxLength = 16;
     const QByteArray good = fileText(shown);
@@ -282,25 +282,11 @@ TEST_P(ParamFileRefusals, LoadNothingAndNameTheLine)
     EXPECT_EQ(load.line > 0, GetParam().namesLine) << load.line;
 }
 
-std::string CaseName(const char* words)
-{
-    std::string out;
-    for (const char* p = words; *p != '\0'; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (std::isalnum(c))
-            out += static_cast<char>(c);
-        else if (!out.empty() && out.back() != '_')
-            out += '_';
-    }
-    return out;
-}
-
 INSTANTIATE_TEST_SUITE_P(Cases, ParamFileRefusals, ::testing::ValuesIn(kRefusals),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return CaseName(info.param.name); });
 
 TEST_F(ParamFiles, TheUnitKeySelectsInchesUnlessItSaysMm)
 {
-    ASSERT_TRUE(folders.valid());
     const ShownControls shown = distinctControls();
     EXPECT_EQ(ReadParamFile(fileText(shown, QStringLiteral("qH5N"), true), QStringLiteral("qH5N"), shown).inch, true);
     EXPECT_EQ(ReadParamFile(fileText(shown, QStringLiteral("qH5N"), false), QStringLiteral("qH5N"), shown).inch, false);
@@ -311,7 +297,6 @@ TEST_F(ParamFiles, TheUnitKeySelectsInchesUnlessItSaysMm)
 
 TEST_F(ParamFiles, AnEmptyCutterRetreatSelectsTheFirstItemAndAControlCodeBeyondTheListIsLeftOut)
 {
-    ASSERT_TRUE(folders.valid());
     const ShownControls shown = distinctControls();
     QByteArray text = replaceLine(fileText(shown), "cmbCutterRetreat", "cmbCutterRetreat=");
     text = replaceLine(text, "_DControlCodes", "_DControlCodes=40");
@@ -334,7 +319,6 @@ TEST(ParamFileNames, TheSavedNameEndsInPrt)
 
 TEST_F(ParamFiles, ADefaultSetRoundTripsAndLeavesOtherSectionsAlone)
 {
-    ASSERT_TRUE(folders.valid());
     ShownControls shown = distinctControls();
     shown[QStringLiteral("txt2PageWidth")].text = QStringLiteral("72");
     const QByteArray existing = "[Other]\r\nkeep=1\r\n\r\n[qR5A]\r\n_Ribbon=0\r\nmine=yes\r\n\r\n[Last]\r\nx=2\r\n";
@@ -350,11 +334,7 @@ TEST_F(ParamFiles, ADefaultSetRoundTripsAndLeavesOtherSectionsAlone)
     ASSERT_TRUE(load.ok()) << LoadRefusalMessage(load).toStdString();
     const ShownControls back = applied(emptyControls(), load);
     EXPECT_EQ(back[QStringLiteral("txt2PageWidth")].text, QStringLiteral("72"));
-    for (const ParamFileKey& key : kDefaultSettingsKeys) {
-        const QString control = nameOf(key.control);
-        EXPECT_EQ(back[control].index, shown[control].index) << key.key;
-        EXPECT_EQ(back[control].text, shown[control].text) << key.key;
-    }
+    expectEveryKeyAlike(back, shown);
     // A second save of the same model replaces the section, the order of the sections stays.
     const std::optional<QByteArray> again = DefaultSettingsText(*text, QStringLiteral("QR5A"), shown, &error);
     ASSERT_TRUE(again.has_value());
@@ -369,7 +349,6 @@ TEST_F(ParamFiles, ADefaultSetRoundTripsAndLeavesOtherSectionsAlone)
 
 TEST_F(ParamFiles, ADefaultSetWithoutPageTwoKeysLeavesThoseControlsAlone)
 {
-    ASSERT_TRUE(folders.valid());
     const std::optional<QByteArray> text = DefaultSettingsText({}, QStringLiteral("qR5A"), distinctControls(), nullptr);
     ASSERT_TRUE(text.has_value());
     QList<QByteArray> lines = text->split('\n');
@@ -385,7 +364,6 @@ TEST_F(ParamFiles, ADefaultSetWithoutPageTwoKeysLeavesThoseControlsAlone)
 
 TEST_F(ParamFiles, AModelWithoutADefaultSetLoadsNothing)
 {
-    ASSERT_TRUE(folders.valid());
     const QByteArray text = "[qR5A]\r\n_Ribbon=\r\n_ZPrintMode=1\r\n";
     const ParamLoad none = ReadDefaultSettings(text, QStringLiteral("qR5A"), distinctControls());
     EXPECT_TRUE(none.nothingToLoad);

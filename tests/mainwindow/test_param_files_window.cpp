@@ -36,26 +36,20 @@ protected:
         window->btnLoadClick();
     }
 
-    // An edit typed by the user.
-    void type(const char* name, const QString& text)
-    {
-        auto* edit = ctl<QLineEdit>(name);
-        ASSERT_NE(edit, nullptr);
-        edit->setText(text);
-        emit edit->textEdited(text);
-    }
-
     static QByteArray readFile(const QString& path)
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static void writeFile(const QString& path, const QByteArray& bytes)
+    // Writes `text` to `path` and loads it: the load must leave every file key's control as it was.
+    void loadLeavesControlsAlone(const QString& path, const QByteArray& text)
     {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
+        writeFile(path, text);
+        const QStringList before = fileControls();
+        boxes.clear();
+        loadFrom(path);
+        EXPECT_EQ(fileControls(), before);
     }
 
     // What every file key's control shows, "control=index" or "control=text".
@@ -105,13 +99,9 @@ TEST_F(ParamFilesWindow, ARefusedFileChangesNothingAndNamesTheLine)
     const qsizetype speedAt = text.indexOf("_Speed=");
     text.replace(speedAt, text.indexOf('\r', speedAt) - speedAt, "_Speed=99");
     const int speedLine = int(text.left(speedAt).count('\n')) + 1;
-    writeFile(path, text);
 
     ctl("btnSet")->setEnabled(false);
-    const QStringList before = fileControls();
-    boxes.clear();
-    loadFrom(path);
-    EXPECT_EQ(fileControls(), before);
+    loadLeavesControlsAlone(path, text);
     EXPECT_FALSE(ctl("btnSet")->isEnabled());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("Line %1, _Speed").arg(speedLine)))
@@ -128,11 +118,7 @@ TEST_F(ParamFilesWindow, ATextThePrinterCodePageCannotHoldIsRefusedAsATypedOneWo
     const qsizetype at = text.indexOf("_BTName=");
     ASSERT_GE(at, 0);
     text.replace(at, text.indexOf('\r', at) - at, QStringLiteral("_BTName=Printer \U0001F600").toUtf8());
-    writeFile(path, text);
-    const QStringList before = fileControls();
-    boxes.clear();
-    loadFrom(path);
-    EXPECT_EQ(fileControls(), before);
+    loadLeavesControlsAlone(path, text);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("_BTName"))) << boxes.boxes()[0].text.toStdString();
 }
@@ -168,12 +154,8 @@ TEST_F(ParamFilesWindow, AFileOfAnotherModelChangesNothing)
     saveTo(path);
     QByteArray text = readFile(path);
     text.replace("_PrintMode=qM5C", "_PrintMode=qR5A");
-    writeFile(path, text);
     ctl("btnSet")->setEnabled(false);
-    const QStringList before = fileControls();
-    boxes.clear();
-    loadFrom(path);
-    EXPECT_EQ(fileControls(), before);
+    loadLeavesControlsAlone(path, text);
     EXPECT_FALSE(ctl("btnSet")->isEnabled());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].text, lang(QStringLiteral("1033"), "PrintCfgSame"));

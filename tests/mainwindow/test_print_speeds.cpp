@@ -1,4 +1,5 @@
 // The print speeds offered per model, display name, resolution and feature.
+#include "case_name.h"
 #include "mainwindow/print_speeds.h"
 
 #include "printer/mdlConst_Ftn.h"
@@ -8,7 +9,6 @@
 #include <QSet>
 
 #include <ostream>
-#include <cctype>
 
 namespace
 {
@@ -27,22 +27,6 @@ struct SpeedCase {
 void PrintTo(const SpeedCase& c, std::ostream* os)
 {
     *os << c.name;
-}
-
-// The case's words as a test name: letters and digits kept, every other run of characters one "_".
-std::string CaseName(const char* words)
-{
-    std::string out;
-    for (const char* p = words; *p != '\0'; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (std::isalnum(c))
-            out += static_cast<char>(c);
-        else if (!out.empty() && out.back() != '_')
-            out += '_';
-    }
-    while (!out.empty() && out.back() == '_')
-        out.pop_back();
-    return out;
 }
 
 QStringList range(int first, int last)

@@ -43,15 +43,6 @@ protected:
         return sim->connectionsAccepted();
     }
 
-    // An edit typed by the user.
-    void type(const char* name, const QString& text)
-    {
-        auto* edit = ctl<QLineEdit>(name);
-        ASSERT_NE(edit, nullptr);
-        edit->setText(text);
-        emit edit->textEdited(text);
-    }
-
     // Fake readers for the pages after the basic page, recording their calls.
     std::shared_ptr<ReadAllHooks> recordingPages(QStringList* calls)
     {
