@@ -76,8 +76,9 @@ protected:
         PrivateFoldersTest::TearDown();
     }
 
-    // Runs the program's start-up with the main window plugged in; `arguments` as on the command line.
-    void start(const QStringList& arguments = {QStringLiteral("-EN")})
+    // Runs the program's start-up with the main windows plugged in; `arguments` as on the command line. The
+    // fixture runs the shutdown at the end of the test.
+    void runStartUp(const QStringList& arguments)
     {
         core::StartUpHooks& hooks = core::startUpHooks();
         hooks = core::StartUpHooks{};
@@ -88,6 +89,12 @@ protected:
         InstallMainWindowHooks(hooks);
         started_ = true;
         core::RunStartUp(arguments);
+    }
+
+    // The start-up of an edition whose main window is the usual one.
+    void start(const QStringList& arguments = {QStringLiteral("-EN")})
+    {
+        runStartUp(arguments);
         ASSERT_FALSE(frmSetTool.isNull());
         window = frmSetTool.data();
     }

@@ -21,13 +21,6 @@ namespace
 class SetTool2Test : public MainWindowTest
 {
 protected:
-    void TearDown() override
-    {
-        if (altStarted_)
-            core::RunShutDown();
-        MainWindowTest::TearDown();
-    }
-
     void writeOption(const QByteArray& oemCo)
     {
         QFile f(exe + QStringLiteral("Option.ini"));
@@ -38,15 +31,7 @@ protected:
     // The program's start-up for an edition whose main window is the alternative one.
     void startAlternative()
     {
-        core::StartUpHooks& hooks = core::startUpHooks();
-        hooks = core::StartUpHooks{};
-        hooks.createConstVar = [] { CreateConstVar(); };
-        hooks.freeConstVar = [] { FreeConstVar(); };
-        hooks.createZumoVar = [] { CreateZumoVar(); };
-        hooks.freeZumoVar = [] { FreeZumoVar(); };
-        InstallMainWindowHooks(hooks);
-        altStarted_ = true;
-        core::RunStartUp({QStringLiteral("-EN")});
+        runStartUp({QStringLiteral("-EN")});
         ASSERT_FALSE(frmSetTool2.isNull());
         alt = frmSetTool2.data();
     }
@@ -61,9 +46,6 @@ protected:
     }
 
     TfrmSetTool2* alt = nullptr;
-
-private:
-    bool altStarted_ = false;
 };
 
 TEST_F(SetTool2Test, TheTrinekEditionStartsTheAlternativeWindowWithItsModel)
