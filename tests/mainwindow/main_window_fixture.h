@@ -159,6 +159,14 @@ protected:
         return QString();
     }
 
+    // The English box of a setting the printer took ("Set", "Success", the exclamation mark).
+    QString englishSetSuccess() const
+    {
+        return lang(QStringLiteral("1033"), "Lang_Word_Set").remove(u'"') +
+               lang(QStringLiteral("1033"), "Lang_Word_Success") +
+               lang(QStringLiteral("1033"), "Lang_Word_Exclamation").remove(u'"');
+    }
+
     TfrmSetTool* window = nullptr;
 
 private:
