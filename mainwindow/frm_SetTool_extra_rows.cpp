@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 #include <exception>
@@ -35,27 +36,6 @@ namespace
 // The one model whose second page has the print-height row with its own button.
 constexpr char kPrintHeightModel[] = "DYY-11VKC";
 constexpr std::string_view kPrintHeightWord = CmdWord("print_height");
-
-// Enables the button again when the click is over, however it ends.
-class ButtonBack
-{
-public:
-    explicit ButtonBack(QWidget* button) : button_(button)
-    {
-        if (button_ != nullptr)
-            button_->setEnabled(false);
-    }
-    ~ButtonBack()
-    {
-        if (button_ != nullptr)
-            button_->setEnabled(true);
-    }
-    ButtonBack(const ButtonBack&) = delete;
-    ButtonBack& operator=(const ButtonBack&) = delete;
-
-private:
-    QWidget* button_;
-};
 
 } // namespace
 
@@ -151,8 +131,14 @@ void TfrmSetTool::LayoutDpiRow(bool visible, bool testTag)
 
 void TfrmSetTool::page2HeightSet()
 {
-    auto* set = control(QStringLiteral("page2BtnHeight"));
-    const ButtonBack back(set);
+    QWidget* set = control(QStringLiteral("page2BtnHeight"));
+    if (set != nullptr)
+        set->setEnabled(false);
+    // Enabled again when the click is over, however it ends.
+    const auto back = qScopeGuard([set] {
+        if (set != nullptr)
+            set->setEnabled(true);
+    });
     LastPrintHeightOutcome = PrintHeightOutcome::None;
     try {
         TDevPrt* device = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
