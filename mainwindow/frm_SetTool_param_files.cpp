@@ -197,10 +197,8 @@ void ApplyLoadedValues(TfrmSetTool& window, const ParamLoad& load)
 
 void TfrmSetTool::ConnectParamFileButtons()
 {
-    if (auto* save = control<QAbstractButton>(QStringLiteral("btnSave")))
-        connect(save, &QAbstractButton::clicked, this, [this] { btnSaveClick(); });
-    if (auto* load = control<QAbstractButton>(QStringLiteral("btnLoad")))
-        connect(load, &QAbstractButton::clicked, this, [this] { btnLoadClick(); });
+    ConnectClick("btnSave", &TfrmSetTool::btnSaveClick);
+    ConnectClick("btnLoad", &TfrmSetTool::btnLoadClick);
 }
 
 void TfrmSetTool::btnSaveClick()
