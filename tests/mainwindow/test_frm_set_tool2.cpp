@@ -36,15 +36,6 @@ protected:
         alt = frmSetTool2.data();
     }
 
-    static bool waitFor(const std::function<bool()>& done, int ms = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
-    }
-
     TfrmSetTool2* alt = nullptr;
 };
 
@@ -145,7 +136,7 @@ TEST_F(SetTool2Test, ConnectsAndDownloadsAgainstTheSimulator)
     frame.ChooseFile = [path](QWidget*, const QString&) { return path; };
     frame.Button7->click();
     frame.btnDLFile->click();
-    ASSERT_TRUE(waitFor([&] { return !frame.TransferRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !frame.TransferRunning(); }, 15000));
     bool announced = false;
     for (const sim::LoggedUnit& u : printer.commands())
         announced = announced || (u.unit.verb == "do" && u.unit.words == QList<QByteArray>{"download", "autoform", "form.prn"});
