@@ -1,9 +1,8 @@
 // Frame of one printer variable ("V00" to "V04") on the intelligent-variable page: read it and set it.
 #include "mainwindow/FrameIntelligentVar.h"
+#include "mainwindow/frm_SetTool_boxes.h"
 
-#include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
-#include "core/mdlGlobalVar.h"
 #include "core/text_provider.h"
 #include "mainwindow/key_filters.h"
 #include "printer/PrinterCMD.h"
@@ -24,21 +23,6 @@ namespace
 {
 
 constexpr int kMaxVarChars = 16;
-
-void infoBox(const QString& text)
-{
-    if (GlobalVar != nullptr)
-        GlobalVar->ShowInfoMessage(text);
-    else
-        core::showInfoBox(QString(), text);
-}
-
-void breakDownBox(const QString& message)
-{
-    infoBox(core::langText(QStringLiteral("Lang_Word_BreakDown")) + u' ' + message +
-            QStringLiteral(" (ERRNO:20200303_100101)"));
-}
-
 
 } // namespace
 
@@ -99,7 +83,7 @@ void TfraIntelligentVar::btnGetIntelligentVarClick()
         }
     } catch (const std::exception& e) {
         outcome_ = IntelligentVarOutcome::Failed;
-        breakDownBox(QString::fromLocal8Bit(e.what()));
+        ShowBreakDown(QString::fromLocal8Bit(e.what()));
     }
 }
 
@@ -123,21 +107,20 @@ void TfraIntelligentVar::btnSetIntelligentVarClick()
         // Success only when the port opened and the value was written.
         if (written == 0) {
             outcome_ = IntelligentVarOutcome::Set;
-            infoBox(core::langText(QStringLiteral("Lang_Word_Set")) + core::langText(QStringLiteral("Lang_Word_Success")) +
-                    core::langText(QStringLiteral("Lang_Word_Exclamation")));
+            ShowSetSuccess();
             return;
         }
         const BuiltTextCommand refusal = LastTextCommandRefusal();
         if (!refusal.ok()) {
             outcome_ = IntelligentVarOutcome::Refused;
             qCWarning(lcIntelligentVar) << "variable" << number_ << "not set:" << refusal.errorText();
-            breakDownBox(lblIntelligentVar->text() + QStringLiteral(": ") + TextCmdFaultText(refusal.fault));
+            ShowBreakDown(lblIntelligentVar->text() + QStringLiteral(": ") + TextCmdFaultText(refusal.fault));
             return;
         }
         outcome_ = IntelligentVarOutcome::WriteFailed;
-        breakDownBox(core::langText(QStringLiteral("_Err_WriteData")));
+        ShowBreakDown(core::langText(QStringLiteral("_Err_WriteData")));
     } catch (const std::exception& e) {
         outcome_ = IntelligentVarOutcome::Failed;
-        breakDownBox(QString::fromLocal8Bit(e.what()));
+        ShowBreakDown(QString::fromLocal8Bit(e.what()));
     }
 }

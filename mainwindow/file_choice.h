@@ -1,4 +1,4 @@
-// The open-file dialog of the files and fonts pages, replaceable so that tests can choose a file.
+// The open-file and save-file dialogs of the main window, replaceable so that tests can choose a file.
 #pragma once
 
 #include <QString>

@@ -135,6 +135,12 @@ QObject* TfrmSetTool::findControl(const QString& name, const QMetaObject& type) 
     return controlIndex_->find(name, type);
 }
 
+void TfrmSetTool::ConnectClick(const char* name, void (TfrmSetTool::*handler)())
+{
+    if (auto* b = control<QAbstractButton>(QLatin1String(name)))
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+}
+
 // ---- Construction ----
 
 void TfrmSetTool::InitFormObjects()

@@ -76,6 +76,8 @@ public:
         return static_cast<T*>(findControl(name, T::staticMetaObject));
     }
     QObject* findControl(const QString& name, const QMetaObject& type) const;
+    // A click on the window's button `name` runs `handler`; nothing when the window has no such button.
+    void ConnectClick(const char* name, void (TfrmSetTool::*handler)());
 
     // ---- Life cycle ----
     void InitFormObjects();

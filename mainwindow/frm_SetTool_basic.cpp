@@ -142,8 +142,7 @@ void TfrmSetTool::BuildBasicPage()
     // Items that do not depend on the model.
     FillFixedBasicItems();
 
-    if (auto* get = control<QAbstractButton>(QStringLiteral("btnGet")))
-        connect(get, &QAbstractButton::clicked, this, [this] { btnGetClick(); });
+    ConnectClick("btnGet", &TfrmSetTool::btnGetClick);
     if (auto* set = control<QAbstractButton>(QStringLiteral("btnSet"))) {
         set->setEnabled(false); // until a read has ended or a parameter file was loaded
         connect(set, &QAbstractButton::clicked, this, [this] { btnSetClick(); });

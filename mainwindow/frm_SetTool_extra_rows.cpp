@@ -1,10 +1,10 @@
 // The print-height row of the second settings page with its own set button, and the resolution row of the other-settings page.
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/frm_SetTool_boxes.h"
 
 #include "core/debug_log.h"
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
-#include "core/mdlGlobalVar.h"
 #include "core/text_provider.h"
 #include "mainwindow/key_filters.h"
 #include "mainwindow/page_adaptation.h"
@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 #include <exception>
@@ -35,42 +36,6 @@ namespace
 // The one model whose second page has the print-height row with its own button.
 constexpr char kPrintHeightModel[] = "DYY-11VKC";
 constexpr std::string_view kPrintHeightWord = CmdWord("print_height");
-
-void infoBox(const QString& text)
-{
-    if (GlobalVar != nullptr)
-        GlobalVar->ShowInfoMessage(text);
-    else
-        core::showInfoBox(QString(), text);
-}
-
-void breakDownBox(const QString& message)
-{
-    infoBox(core::langText(QStringLiteral("Lang_Word_BreakDown")) + u' ' + message +
-            QStringLiteral(" (ERRNO:20200303_100101)"));
-}
-
-
-// Enables the button again when the click is over, however it ends.
-class ButtonBack
-{
-public:
-    explicit ButtonBack(QWidget* button) : button_(button)
-    {
-        if (button_ != nullptr)
-            button_->setEnabled(false);
-    }
-    ~ButtonBack()
-    {
-        if (button_ != nullptr)
-            button_->setEnabled(true);
-    }
-    ButtonBack(const ButtonBack&) = delete;
-    ButtonBack& operator=(const ButtonBack&) = delete;
-
-private:
-    QWidget* button_;
-};
 
 } // namespace
 
@@ -166,8 +131,14 @@ void TfrmSetTool::LayoutDpiRow(bool visible, bool testTag)
 
 void TfrmSetTool::page2HeightSet()
 {
-    auto* set = control(QStringLiteral("page2BtnHeight"));
-    const ButtonBack back(set);
+    QWidget* set = control(QStringLiteral("page2BtnHeight"));
+    if (set != nullptr)
+        set->setEnabled(false);
+    // Enabled again when the click is over, however it ends.
+    const auto back = qScopeGuard([set] {
+        if (set != nullptr)
+            set->setEnabled(true);
+    });
     LastPrintHeightOutcome = PrintHeightOutcome::None;
     try {
         TDevPrt* device = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
@@ -209,20 +180,19 @@ void TfrmSetTool::page2HeightSet()
         if (!applies) {
             // The printer takes the print height from this button only as a numbered-parameter DYY-11VKC.
             LastPrintHeightOutcome = PrintHeightOutcome::NotSent;
-            infoBox(core::langText(QStringLiteral("PrintHeight_NotSent")));
+            ShowWindowInfo(core::langText(QStringLiteral("PrintHeight_NotSent")));
             return;
         }
         if (!written) {
             LastPrintHeightOutcome = PrintHeightOutcome::WriteFailed;
             qCWarning(lcExtraRows) << "print height not sent";
-            breakDownBox(core::langText(QStringLiteral("_Err_WriteData")));
+            ShowBreakDown(core::langText(QStringLiteral("_Err_WriteData")));
             return;
         }
         LastPrintHeightOutcome = PrintHeightOutcome::Set;
-        infoBox(core::langText(QStringLiteral("Lang_Word_Set")) + core::langText(QStringLiteral("Lang_Word_Success")) +
-                core::langText(QStringLiteral("Lang_Word_Exclamation")));
+        ShowSetSuccess();
     } catch (const std::exception& e) {
         LastPrintHeightOutcome = PrintHeightOutcome::Failed;
-        breakDownBox(QString::fromLocal8Bit(e.what()));
+        ShowBreakDown(QString::fromLocal8Bit(e.what()));
     }
 }

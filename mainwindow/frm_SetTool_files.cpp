@@ -156,15 +156,11 @@ void TfrmSetTool::ConnectDownloadPages()
     for (const char* name : {"btnDeleteCurFont", "btnDeleteAllFont"})
         onClick(name, &TfrmSetTool::DoActive_Fonts);
     onClick("btnDLFile", &TfrmSetTool::btnDLFileClick);
-    const auto onPlainClick = [this](const char* name, void (TfrmSetTool::*handler)()) {
-        if (auto* b = control<QAbstractButton>(QLatin1String(name)))
-            connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
-    };
-    onPlainClick("btnDLFont", &TfrmSetTool::btnDLFontClick);
-    onPlainClick("btnGetAllFont", &TfrmSetTool::btnGetAllFontClick);
-    onPlainClick("btnTestFont", &TfrmSetTool::btnTestFontClick);
-    onPlainClick("Button7", &TfrmSetTool::Button7Click);
-    onPlainClick("Button2", &TfrmSetTool::Button2Click);
+    ConnectClick("btnDLFont", &TfrmSetTool::btnDLFontClick);
+    ConnectClick("btnGetAllFont", &TfrmSetTool::btnGetAllFontClick);
+    ConnectClick("btnTestFont", &TfrmSetTool::btnTestFontClick);
+    ConnectClick("Button7", &TfrmSetTool::Button7Click);
+    ConnectClick("Button2", &TfrmSetTool::Button2Click);
 
     if (auto* types = control<QComboBox>(QStringLiteral("cmbFileType")))
         connect(types, &QComboBox::activated, this, [this] { cmbFileTypeChange(); });

@@ -63,14 +63,12 @@ TfraDownFirmware* TfrmSetTool::FirmwareFrame() const
 
 void TfrmSetTool::ConnectFirmwareControls()
 {
-    if (auto* b = control<QPushButton>(QStringLiteral("btnSF")))
-        connect(b, &QPushButton::clicked, this, [this] { btnSFClick(); });
+    ConnectClick("btnSF", &TfrmSetTool::btnSFClick);
     if (auto* b = control<QPushButton>(QStringLiteral("btnDownload"))) {
         b->setEnabled(false);  // until a file is chosen
         connect(b, &QPushButton::clicked, this, [this] { btnDownloadClick(); });
     }
-    if (auto* b = control<QPushButton>(QStringLiteral("btnEnvVar")))
-        connect(b, &QPushButton::clicked, this, [this] { btnEnvVarClick(); });
+    ConnectClick("btnEnvVar", &TfrmSetTool::btnEnvVarClick);
     for (const char* name : {"proDFU", "lblProgressInfo"}) {
         if (auto* w = control(QLatin1String(name)))
             w->hide();

@@ -57,14 +57,10 @@ void TfrmSetTool::ConnectFontLibAndScreen()
     Timer1->setSingleShot(true);
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    const auto onClick = [this](const char* name, void (TfrmSetTool::*handler)()) {
-        if (auto* b = control<QAbstractButton>(QLatin1String(name)))
-            connect(b, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
-    };
-    onClick("Button1", &TfrmSetTool::ScreenChooseClick);
-    onClick("Button4", &TfrmSetTool::ScreenDownloadClick);
-    onClick("Button5", &TfrmSetTool::ScreenEraseClick);
-    onClick("btnScreen", &TfrmSetTool::btnScreenClick);
+    ConnectClick("Button1", &TfrmSetTool::ScreenChooseClick);
+    ConnectClick("Button4", &TfrmSetTool::ScreenDownloadClick);
+    ConnectClick("Button5", &TfrmSetTool::ScreenEraseClick);
+    ConnectClick("btnScreen", &TfrmSetTool::btnScreenClick);
     if (auto* kind = control<QComboBox>(QStringLiteral("ComboBox1")))
         connect(kind, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
     if (auto* b = control(QStringLiteral("Button4")))

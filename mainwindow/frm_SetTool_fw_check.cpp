@@ -16,10 +16,8 @@
 
 void TfrmSetTool::ConnectFirmwareCheck()
 {
-    if (auto* check = control<QPushButton>(QStringLiteral("btnChkPrtFwVer")))
-        connect(check, &QPushButton::clicked, this, [this] { btnChkPrtFwVerClick(); });
-    if (auto* dialog = control<QPushButton>(QStringLiteral("btnCheckPrtFwVer")))
-        connect(dialog, &QPushButton::clicked, this, [this] { ShowCheckVerForm(); });
+    ConnectClick("btnChkPrtFwVer", &TfrmSetTool::btnChkPrtFwVerClick);
+    ConnectClick("btnCheckPrtFwVer", &TfrmSetTool::ShowCheckVerForm);
 }
 
 void TfrmSetTool::AdaptFirmwareCheck()

@@ -107,20 +107,17 @@ void TfrmSetTool::ConnectControls()
         connect(model, &QComboBox::activated, this, [this] { ComboBox5Change(); });
     if (auto* port = control<QComboBox>(QStringLiteral("cbbPortType")))
         connect(port, &QComboBox::activated, this, [this] { cbbPortTypeChange(); });
-    if (auto* portSet = control<QPushButton>(QStringLiteral("btnPortSet")))
-        connect(portSet, &QPushButton::clicked, this, [this] { btnPortSetClick(); });
+    ConnectClick("btnPortSet", &TfrmSetTool::btnPortSetClick);
     if (auto* language = control<QComboBox>(QStringLiteral("cbbLanguageList")))
         connect(language, &QComboBox::activated, this, [this] { cbbLanguageListChange(); });
-    if (auto* unlock = control<QPushButton>(QStringLiteral("btnUnlockIFace")))
-        connect(unlock, &QPushButton::clicked, this, [this] { UnlockInterface(); });
+    ConnectClick("btnUnlockIFace", &TfrmSetTool::UnlockInterface);
     if (auto* system = findChild<QAction*>(QStringLiteral("mitemTSystem")))
         connect(system, &QAction::triggered, this, [this] {
             ShowPage(control(QStringLiteral("pnlSystem")), control<QToolButton>(QStringLiteral("btnT_System")));
         });
     if (auto* fontLib = findChild<QAction*>(QStringLiteral("mitemDownFontLib")))
         connect(fontLib, &QAction::triggered, this, [this] { ShowFontLibFrame(); });
-    if (auto* more = control<QPushButton>(QStringLiteral("btnMore")))
-        connect(more, &QPushButton::clicked, this, [this] { btnMoreClick(); });
+    ConnectClick("btnMore", &TfrmSetTool::btnMoreClick);
 
     // One second after creation the process gives unused memory back, once.
     QTimer::singleShot(kTrimAfterMs, this, [] {

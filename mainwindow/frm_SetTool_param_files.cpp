@@ -1,11 +1,11 @@
 // The main window's parameter files and default sets: controls to file values and back, the save and load buttons.
 #include "mainwindow/frm_SetTool_param_files.h"
+#include "mainwindow/frm_SetTool_boxes.h"
 
 #include "mainwindow/frm_SetTool.h"
 
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
-#include "core/mdlGlobalVar.h"
 #include "core/text_provider.h"
 #include "mainwindow/file_choice.h"
 #include "mainwindow/frm_SetTool_other_pages.h"
@@ -37,14 +37,6 @@ namespace
 QString nameOf(std::string_view text)
 {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-void infoBox(const QString& text)
-{
-    if (GlobalVar != nullptr)
-        GlobalVar->ShowInfoMessage(text);
-    else
-        core::showInfoBox(QString(), text);
 }
 
 // Reads a whole file of at most kMaxParamFileBytes (one byte more tells a larger file).
@@ -205,10 +197,8 @@ void ApplyLoadedValues(TfrmSetTool& window, const ParamLoad& load)
 
 void TfrmSetTool::ConnectParamFileButtons()
 {
-    if (auto* save = control<QAbstractButton>(QStringLiteral("btnSave")))
-        connect(save, &QAbstractButton::clicked, this, [this] { btnSaveClick(); });
-    if (auto* load = control<QAbstractButton>(QStringLiteral("btnLoad")))
-        connect(load, &QAbstractButton::clicked, this, [this] { btnLoadClick(); });
+    ConnectClick("btnSave", &TfrmSetTool::btnSaveClick);
+    ConnectClick("btnLoad", &TfrmSetTool::btnLoadClick);
 }
 
 void TfrmSetTool::btnSaveClick()
@@ -256,14 +246,14 @@ void TfrmSetTool::btnLoadClick()
         if (!load.ok()) {
             // Nothing changes, the write button included.
             qCWarning(lcParamFiles) << "parameter file not loaded:" << path << "line" << load.line << load.key;
-            infoBox(LoadRefusalMessage(load));
+            ShowWindowInfo(LoadRefusalMessage(load));
             return;
         }
         ApplyLoadedValues(*this, load);
         if (auto* set = control(QStringLiteral("btnSet")))
             set->setEnabled(true);
         for (const QString& key : load.unreadablePasswords)
-            infoBox(core::langText(QStringLiteral("ParamFile_PasswordUnreadable")).arg(key));
+            ShowWindowInfo(core::langText(QStringLiteral("ParamFile_PasswordUnreadable")).arg(key));
         qCInfo(lcParamFiles) << "parameter file loaded:" << path;
     } catch (const std::exception& e) {
         core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("ParamFile_ReadFailed")).arg(QString::fromLocal8Bit(e.what())));
@@ -311,11 +301,12 @@ bool TfrmSetTool::LoadDefaultSettings(const QString& section)
         return false;
     if (!load.ok()) {
         qCWarning(lcParamFiles) << "default settings not loaded:" << section << "line" << load.line << load.key;
-        infoBox(core::langText(QStringLiteral("ParamFile_DefaultsLoadFailed")).arg(LoadRefusalMessage(load)));
+        ShowWindowInfo(
+            core::langText(QStringLiteral("ParamFile_DefaultsLoadFailed")).arg(LoadRefusalMessage(load)));
         return false;
     }
     ApplyLoadedValues(*this, load);
     for (const QString& key : load.unreadablePasswords)
-        infoBox(core::langText(QStringLiteral("ParamFile_PasswordUnreadable")).arg(key));
+        ShowWindowInfo(core::langText(QStringLiteral("ParamFile_PasswordUnreadable")).arg(key));
     return true;
 }

@@ -95,10 +95,8 @@ ToolHost* TfrmSetTool::ServiceDialogHost()
 
 void TfrmSetTool::ConnectServiceDialogs()
 {
-    if (auto* rtc = control<QPushButton>(QStringLiteral("btnRTC")))
-        connect(rtc, &QPushButton::clicked, this, [this] { btnRTCClick(); });
-    if (auto* advanced = control<QPushButton>(QStringLiteral("btnAdvancedSettings")))
-        connect(advanced, &QPushButton::clicked, this, [this] { btnAdvancedSettingsClick(); });
+    ConnectClick("btnRTC", &TfrmSetTool::btnRTCClick);
+    ConnectClick("btnAdvancedSettings", &TfrmSetTool::btnAdvancedSettingsClick);
     // The Bluetooth items of the "more" menu.
     const struct {
         const char* item;
@@ -111,16 +109,12 @@ void TfrmSetTool::ConnectServiceDialogs()
         if (auto* a = findChild<QAction*>(QLatin1String(bt.item)))
             connect(a, &QAction::triggered, this, [this, run = bt.run] { run(ServiceDialogHost()); });
     }
-    if (auto* sysPara = control<QPushButton>(QStringLiteral("btnSysPara")))
-        connect(sysPara, &QPushButton::clicked, this, [this] { btnSysParaClick(); });
-    if (auto* about = control<QPushButton>(QStringLiteral("btnAbout")))
-        connect(about, &QPushButton::clicked, this, [this] { btnAboutClick(); });
-    if (auto* identity = control<QPushButton>(QStringLiteral("Button9")))
-        connect(identity, &QPushButton::clicked, this, [this] { Button9Click(); });
+    ConnectClick("btnSysPara", &TfrmSetTool::btnSysParaClick);
+    ConnectClick("btnAbout", &TfrmSetTool::btnAboutClick);
+    ConnectClick("Button9", &TfrmSetTool::Button9Click);
     if (auto* setMask = findChild<QAction*>(QStringLiteral("mitemSet_bt_svcmask")))
         connect(setMask, &QAction::triggered, this, [this] { ShowBtSvcmaskForm(ServiceDialogHost(), this); });
-    if (auto* help = control<QPushButton>(QStringLiteral("btnHelp")))
-        connect(help, &QPushButton::clicked, this, [this] { btnHelpClick(); });
+    ConnectClick("btnHelp", &TfrmSetTool::btnHelpClick);
     ConnectFirmwareCheck();
     ConnectDeveloperMenu();
 }

@@ -1,5 +1,6 @@
 // Writing all settings from the main window: the input checks, then every ticked row, save, reset and the result.
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/frm_SetTool_boxes.h"
 #include "mainwindow/frm_SetTool_other_pages.h"
 #include "mainwindow/pages/basic_write_refusal.h"
 #include "mainwindow/read_thread.h"
@@ -49,14 +50,6 @@ bool visibleOf(const TfrmSetTool& w, const char* name)
 {
     const QWidget* c = w.control(QLatin1String(name));
     return c != nullptr && !c->isHidden();
-}
-
-void infoBox(const QString& text)
-{
-    if (GlobalVar != nullptr)
-        GlobalVar->ShowInfoMessage(text);
-    else
-        core::showInfoBox(QString(), text);
 }
 
 ValidationInputs validationInputs(const TfrmSetTool& w)
@@ -221,7 +214,7 @@ bool TfrmSetTool::ValidateSettings()
         if (auto* pwd = control<QLineEdit>(QStringLiteral("txtWPWD")))
             pwd->setText(*checked.wifiPwdTrimmed);
     if (!checked.ok()) {
-        infoBox(ValidationMessage(*checked.failure));
+        ShowWindowInfo(ValidationMessage(*checked.failure));
         return false;
     }
     return true;
@@ -237,14 +230,14 @@ void TfrmSetTool::WriteAllSettings()
     const RwTicks ticks = BasicTicks(*this);
     BasicWritePlan basic = PlanBasicWrite(state, values, ticks);
     if (const QString refusal = refusalMessage(state, values, basic); !refusal.isEmpty()) {
-        infoBox(refusal);
+        ShowWindowInfo(refusal);
         return;
     }
     PageState pageState = OtherPageStateOf(*this, state);
     const PageValues pageValues = ShownOtherValues(*this);
     OtherWritePlans other = planOtherPages(pageState, pageValues, writeInputs(state, *this));
     if (const QString refusal = otherRefusalMessage(other); !refusal.isEmpty()) {
-        infoBox(refusal);
+        ShowWindowInfo(refusal);
         return;
     }
 
@@ -263,14 +256,14 @@ void TfrmSetTool::WriteAllSettings()
     basic = PlanBasicWrite(state, values, ticks);
     if (const QString refusal = refusalMessage(state, values, basic); !refusal.isEmpty()) {
         ClosePort();
-        infoBox(refusal);
+        ShowWindowInfo(refusal);
         return;
     }
     pageState = OtherPageStateOf(*this, state);
     other = planOtherPages(pageState, pageValues, writeInputs(state, *this));
     if (const QString refusal = otherRefusalMessage(other); !refusal.isEmpty()) {
         ClosePort();
-        infoBox(refusal);
+        ShowWindowInfo(refusal);
         return;
     }
 

@@ -17,12 +17,15 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -76,8 +79,9 @@ protected:
         PrivateFoldersTest::TearDown();
     }
 
-    // Runs the program's start-up with the main window plugged in; `arguments` as on the command line.
-    void start(const QStringList& arguments = {QStringLiteral("-EN")})
+    // Runs the program's start-up with the main windows plugged in; `arguments` as on the command line. The
+    // fixture runs the shutdown at the end of the test.
+    void runStartUp(const QStringList& arguments)
     {
         core::StartUpHooks& hooks = core::startUpHooks();
         hooks = core::StartUpHooks{};
@@ -88,6 +92,12 @@ protected:
         InstallMainWindowHooks(hooks);
         started_ = true;
         core::RunStartUp(arguments);
+    }
+
+    // The start-up of an edition whose main window is the usual one.
+    void start(const QStringList& arguments = {QStringLiteral("-EN")})
+    {
+        runStartUp(arguments);
         ASSERT_FALSE(frmSetTool.isNull());
         window = frmSetTool.data();
     }
@@ -132,6 +142,16 @@ protected:
         f.write(lines.join('\n'));
     }
 
+    // Lets the events run until `done` holds or `ms` milliseconds have passed; whether it holds.
+    static bool waitFor(const std::function<bool()>& done, int ms = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return done();
+    }
+
     // The user's choice in a combo box (the window listens to activations only).
     static void choose(QComboBox* combo, int index)
     {
@@ -150,6 +170,14 @@ protected:
                 return QString::fromUtf8(line.mid(int(qstrlen(key)) + 1)).trimmed();
         }
         return QString();
+    }
+
+    // The English box of a setting the printer took ("Set", "Success", the exclamation mark).
+    QString englishSetSuccess() const
+    {
+        return lang(QStringLiteral("1033"), "Lang_Word_Set").remove(u'"') +
+               lang(QStringLiteral("1033"), "Lang_Word_Success") +
+               lang(QStringLiteral("1033"), "Lang_Word_Exclamation").remove(u'"');
     }
 
     TfrmSetTool* window = nullptr;

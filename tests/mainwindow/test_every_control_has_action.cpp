@@ -213,14 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class EveryControlHasActionAlt : public MainWindowTest, public ::testing::WithParamInterface<bool>
 {
-protected:
-    void TearDown() override
-    {
-        if (altStarted_)
-            core::RunShutDown();
-        MainWindowTest::TearDown();
-    }
-    bool altStarted_ = false;
 };
 
 TEST_P(EveryControlHasActionAlt, AlternativeMainWindow)
@@ -229,15 +221,7 @@ TEST_P(EveryControlHasActionAlt, AlternativeMainWindow)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write("[Option]\r\nToolType=Velka\r\nOemCo=Velka_Trinek\r\n");
     f.close();
-    core::StartUpHooks& hooks = core::startUpHooks();
-    hooks = core::StartUpHooks{};
-    hooks.createConstVar = [] { CreateConstVar(); };
-    hooks.freeConstVar = [] { FreeConstVar(); };
-    hooks.createZumoVar = [] { CreateZumoVar(); };
-    hooks.freeZumoVar = [] { FreeZumoVar(); };
-    InstallMainWindowHooks(hooks);
-    altStarted_ = true;
-    core::RunStartUp(GetParam() ? QStringList{QStringLiteral("-Factory")} : QStringList{QStringLiteral("-EN")});
+    runStartUp(GetParam() ? QStringList{QStringLiteral("-Factory")} : QStringList{QStringLiteral("-EN")});
     ASSERT_FALSE(frmSetTool2.isNull());
     const QStringList buttons = buttonsWithoutAction(frmSetTool2.data());
     EXPECT_TRUE(buttons.isEmpty()) << buttons.join(QLatin1Char('\n')).toStdString();

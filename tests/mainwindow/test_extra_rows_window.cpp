@@ -21,16 +21,10 @@ using namespace read_write_window_test;
 class ExtraRowsWindow : public ReadWriteWindowTest
 {
 protected:
-    QString success() const
-    {
-        return lang(QStringLiteral("1033"), "Lang_Word_Set").remove(u'"') +
-               lang(QStringLiteral("1033"), "Lang_Word_Success") +
-               lang(QStringLiteral("1033"), "Lang_Word_Exclamation").remove(u'"');
-    }
     bool successShown() const
     {
         for (const auto& box : boxes.boxes()) {
-            if (box.text == success())
+            if (box.text == englishSetSuccess())
                 return true;
         }
         return false;
@@ -85,7 +79,7 @@ TEST_F(ExtraRowsWindow, TheSetButtonSendsThePrintHeightInDotsAlone)
     EXPECT_TRUE(sim->commands()[0].unit.raw.endsWith("setval \"print_height\" \"160\"\r\n"));
     EXPECT_EQ(sim->word("print_height"), QByteArray("160"));
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, success());
+    EXPECT_EQ(boxes.boxes()[0].text, englishSetSuccess());
     EXPECT_TRUE(ctl("page2BtnHeight")->isEnabled());
 }
 

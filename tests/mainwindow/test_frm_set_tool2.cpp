@@ -21,13 +21,6 @@ namespace
 class SetTool2Test : public MainWindowTest
 {
 protected:
-    void TearDown() override
-    {
-        if (altStarted_)
-            core::RunShutDown();
-        MainWindowTest::TearDown();
-    }
-
     void writeOption(const QByteArray& oemCo)
     {
         QFile f(exe + QStringLiteral("Option.ini"));
@@ -38,32 +31,12 @@ protected:
     // The program's start-up for an edition whose main window is the alternative one.
     void startAlternative()
     {
-        core::StartUpHooks& hooks = core::startUpHooks();
-        hooks = core::StartUpHooks{};
-        hooks.createConstVar = [] { CreateConstVar(); };
-        hooks.freeConstVar = [] { FreeConstVar(); };
-        hooks.createZumoVar = [] { CreateZumoVar(); };
-        hooks.freeZumoVar = [] { FreeZumoVar(); };
-        InstallMainWindowHooks(hooks);
-        altStarted_ = true;
-        core::RunStartUp({QStringLiteral("-EN")});
+        runStartUp({QStringLiteral("-EN")});
         ASSERT_FALSE(frmSetTool2.isNull());
         alt = frmSetTool2.data();
     }
 
-    static bool waitFor(const std::function<bool()>& done, int ms = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
-    }
-
     TfrmSetTool2* alt = nullptr;
-
-private:
-    bool altStarted_ = false;
 };
 
 TEST_F(SetTool2Test, TheTrinekEditionStartsTheAlternativeWindowWithItsModel)
@@ -163,7 +136,7 @@ TEST_F(SetTool2Test, ConnectsAndDownloadsAgainstTheSimulator)
     frame.ChooseFile = [path](QWidget*, const QString&) { return path; };
     frame.Button7->click();
     frame.btnDLFile->click();
-    ASSERT_TRUE(waitFor([&] { return !frame.TransferRunning(); }));
+    ASSERT_TRUE(waitFor([&] { return !frame.TransferRunning(); }, 15000));
     bool announced = false;
     for (const sim::LoggedUnit& u : printer.commands())
         announced = announced || (u.unit.verb == "do" && u.unit.words == QList<QByteArray>{"download", "autoform", "form.prn"});

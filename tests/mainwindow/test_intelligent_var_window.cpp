@@ -19,12 +19,6 @@ protected:
     {
         return window->findChild<TfraIntelligentVar*>(QStringLiteral("FraIntelligentVar%1").arg(number));
     }
-    QString success() const
-    {
-        return lang(QStringLiteral("1033"), "Lang_Word_Set").remove(u'"') +
-               lang(QStringLiteral("1033"), "Lang_Word_Success") +
-               lang(QStringLiteral("1033"), "Lang_Word_Exclamation").remove(u'"');
-    }
 };
 
 TEST_F(IntelligentVarWindow, FrameOneSetsV00AndFrameFiveReadsV04)
@@ -46,7 +40,7 @@ TEST_F(IntelligentVarWindow, FrameOneSetsV00AndFrameFiveReadsV04)
     ASSERT_TRUE(sim->waitIdle(3000));
     EXPECT_EQ(sim->word("V00"), QByteArray("ABC1"));
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, success());
+    EXPECT_EQ(boxes.boxes()[0].text, englishSetSuccess());
 
     sim->setWord("V04", "XYZ9");
     fifth->btnGetIntelligentVar->click();
@@ -66,7 +60,7 @@ TEST_F(IntelligentVarWindow, ASetThatCannotOpenThePortReportsNoSuccess)
     first->btnSetIntelligentVar->click();
     EXPECT_EQ(first->LastOutcome(), IntelligentVarOutcome::OpenFailed);
     for (const auto& box : boxes.boxes())
-        EXPECT_NE(box.text, success());
+        EXPECT_NE(box.text, englishSetSuccess());
 }
 
 TEST_F(IntelligentVarWindow, AValueThePrinterCannotTakeIsNotSentAndNotReportedAsSet)
@@ -82,7 +76,7 @@ TEST_F(IntelligentVarWindow, AValueThePrinterCannotTakeIsNotSentAndNotReportedAs
     EXPECT_EQ(second->LastOutcome(), IntelligentVarOutcome::Refused);
     EXPECT_EQ(sim->word("V01"), QByteArray("0"));
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_NE(boxes.boxes()[0].text, success());
+    EXPECT_NE(boxes.boxes()[0].text, englishSetSuccess());
     EXPECT_TRUE(boxes.boxes()[0].text.contains(QStringLiteral("ERRNO:20200303_100101")));
 }
 

@@ -1,5 +1,7 @@
 // The font each language file names is installed and draws every character of that language's texts, so
 // that no caption shows empty boxes.
+#include "language_files.h"
+
 #include "platform/ini_file.h"
 
 #include <QDir>
@@ -15,15 +17,6 @@
 
 namespace
 {
-
-std::vector<std::string> languagesWithAFile()
-{
-    std::vector<std::string> ids;
-    const QDir resources(QStringLiteral(PU_SOURCE_DIR "/resources"));
-    for (const QString& name : resources.entryList({QStringLiteral("UtilityLanguage_*.ini")}, QDir::Files, QDir::Name))
-        ids.push_back(name.mid(16, name.size() - 16 - 4).toStdString());
-    return ids;
-}
 
 class LanguageFont : public testing::TestWithParam<std::string>
 {

@@ -1,6 +1,7 @@
 // Every page of the main window and every dialog in every language that has a file: each caption fits its
 // control and is in that language, and with PU_PICTURE_DIR set a picture of each is saved there
 // (<id>_<model>_<page>.png, <id>_<dialog>.png) for a look.
+#include "language_files.h"
 #include "read_write_window_fixture.h"
 #include "text_fit.h"
 
@@ -31,16 +32,6 @@
 
 namespace
 {
-
-// Ids of the shipped language files.
-std::vector<std::string> languagesWithAFile()
-{
-    std::vector<std::string> ids;
-    const QDir resources(QStringLiteral(PU_SOURCE_DIR "/resources"));
-    for (const QString& name : resources.entryList({QStringLiteral("UtilityLanguage_*.ini")}, QDir::Files, QDir::Name))
-        ids.push_back(name.mid(16, name.size() - 16 - 4).toStdString());
-    return ids;
-}
 
 std::string caseName(const testing::TestParamInfo<std::string>& info)
 {

@@ -73,14 +73,6 @@ protected:
         ProtocolGeneration = 2;
         boxes.clear();
     }
-    bool waitFor(const std::function<bool()>& done, int ms = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
-    }
     std::unique_ptr<sim::PrinterSimulator> printer;
 };
 
