@@ -271,7 +271,7 @@ void TfrmSetTool::CreateIntelligentVarFrames()
         return;
     for (int i = 0; i < kIntelligentVarFrames; ++i) {
         auto* frame = new TfraIntelligentVar(
-            i + 1, [] { return ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr; }, content);
+            i + 1, CurrentDevPrt, content);
         if (content->layout() != nullptr)
             content->layout()->addWidget(frame);
         frame->show();
@@ -284,7 +284,7 @@ void TfrmSetTool::CreateRfidTestFrame()
     QWidget* page = control(QStringLiteral("tabRfidTest"));
     if (page == nullptr)
         return;
-    auto* frame = new TfraRfidTest(ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr, page);
+    auto* frame = new TfraRfidTest(CurrentDevPrt(), page);
     if (page->layout() != nullptr)
         page->layout()->addWidget(frame);
     RfidTestFrame = frame;
@@ -307,7 +307,7 @@ void TfrmSetTool::FreeRfidTestFrame()
 void TfrmSetTool::CreateEscPrinter()
 {
     LastEscResult = EscCreatePrinter(QStringLiteral("YD912"));
-    TDevPrt* dev = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+    TDevPrt* dev = CurrentDevPrt();
     if (LastEscResult != 0) {
         if (dev != nullptr)
             dev->PrinterCreated = 0;

@@ -198,7 +198,7 @@ void TfrmSetTool2::StartUpSettings()
         return;
     StartUpFilesAndTexts();
     LastEscResult = EscCreatePrinter(QStringLiteral("YD912"));
-    TDevPrt* dev = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+    TDevPrt* dev = CurrentDevPrt();
     if (LastEscResult != 0) {
         if (dev != nullptr)
             dev->PrinterCreated = 0;

@@ -31,11 +31,6 @@ bool debugOn()
     return GlobalVar != nullptr && GlobalVar->DebugMode == 1;
 }
 
-TDevPrt* device()
-{
-    return ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
-}
-
 void info(const QString& text)
 {
     if (GlobalVar != nullptr)
@@ -48,7 +43,7 @@ void info(const QString& text)
 // answered 1, nothing otherwise.
 void showRead(int (TDevPrt::*read)(bool, QString&))
 {
-    TDevPrt* dev = device();
+    TDevPrt* dev = CurrentDevPrt();
     if (dev == nullptr)
         return;
     QString text;
@@ -163,7 +158,7 @@ void TfrmSetTool::mitemSetDefPrtClick()
 
 void TfrmSetTool::mitemFsFatfsFormatDiskClick()
 {
-    if (TDevPrt* dev = device()) {
+    if (TDevPrt* dev = CurrentDevPrt()) {
         const ExchangeScope exchange(*this);
         (void)dev->FormatDisk(true);
     }
@@ -239,7 +234,7 @@ void TfrmSetTool::mitemWKeyRequireGetClick()
 
 void TfrmSetTool::SetNetSwitchFromMenu(bool on)
 {
-    TDevPrt* dev = device();
+    TDevPrt* dev = CurrentDevPrt();
     if (dev == nullptr || ConstVar == nullptr)
         return;
     const ExchangeScope exchange(*this);

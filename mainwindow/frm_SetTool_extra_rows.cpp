@@ -141,7 +141,7 @@ void TfrmSetTool::page2HeightSet()
     });
     LastPrintHeightOutcome = PrintHeightOutcome::None;
     try {
-        TDevPrt* device = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+        TDevPrt* device = CurrentDevPrt();
         if (device == nullptr) {
             LastPrintHeightOutcome = PrintHeightOutcome::OpenFailed;
             return;

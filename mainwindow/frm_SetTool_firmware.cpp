@@ -74,7 +74,7 @@ void TfrmSetTool::ConnectFirmwareControls()
             w->hide();
     }
     if (TfraDownFirmware* frame = FirmwareFrame()) {
-        frame->Device = [] { return ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr; };
+        frame->Device = CurrentDevPrt;
         frame->HasFeature = [](const QString& id) { return ZumoVar != nullptr && ZumoVar->IsFtnEnabled(id); };
         frame->FactoryMode = [] { return ZumoVar != nullptr && ZumoVar->FactoryMode == 1; };
         frame->DebugMode = [] { return GlobalVar != nullptr && GlobalVar->DebugMode == 1; };
@@ -368,7 +368,7 @@ void TfrmSetTool::StartDfuType1()
             dfuType1Thread_->requestStop();
             return;
         }
-        TDevPrt* dev = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+        TDevPrt* dev = CurrentDevPrt();
         if (dev == nullptr || DownTransferRunning())
             return;
         StopDFUType1Thread();
@@ -487,7 +487,7 @@ void TfrmSetTool::btnEnvVarClick()
             core::showInfoBox(MsgTitleMessage, lang("Lang_EnvVarIsEmpty"));
             return;
         }
-        TDevPrt* dev = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+        TDevPrt* dev = CurrentDevPrt();
         if (dev == nullptr || DownTransferRunning() || FirmwareTransferRunning())
             return;
         QByteArray image;

@@ -40,7 +40,7 @@ void TfrmSetTool::ConnectFontLibAndScreen()
 {
     if (auto* frame = qobject_cast<TfraDownFontLib*>(FraDownFontLib.data())) {
         frame->CurrentModel = [] { return baseModel(); };
-        frame->DevPrt = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+        frame->DevPrt = CurrentDevPrt();
         frame->InitFrameObjects();
         // The window's tool bars and printer panel join the frame's own lock list for the run.
         connect(frame, &TfraDownFontLib::OnDownloadBegin, this, [this, frame] {

@@ -211,7 +211,7 @@ void TfrmSetTool::DoAct(QAbstractButton* sender)
     }
     switch (r.dialog) {
     case TestDialog::TemplateOffsets: {
-        TForm12 dialog(ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr, this);
+        TForm12 dialog(CurrentDevPrt(), this);
         TForm12::SetCurrentForm(&dialog);
         dialog.exec();
         TForm12::SetCurrentForm(nullptr);
@@ -229,7 +229,7 @@ void TfrmSetTool::DoAct(QAbstractButton* sender)
     }
     case TestDialog::DisplayLanguage: {
         const ExchangeScope exchange(*this);
-        TfrmDisplayLang dialog(ServiceDialogHost(), ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr, this);
+        TfrmDisplayLang dialog(ServiceDialogHost(), CurrentDevPrt(), this);
         dialog.exec();
         break;
     }

@@ -151,7 +151,7 @@ void TfrmSetTool::btnMoreClick()
 
 void TfrmSetTool::mitemResetPrinterClick()
 {
-    TDevPrt* dev = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+    TDevPrt* dev = CurrentDevPrt();
     if (dev == nullptr)
         return;
     const ExchangeScope exchange(*this);

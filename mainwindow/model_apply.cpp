@@ -43,11 +43,6 @@ private:
     std::uint8_t restore_;
 };
 
-TDevPrt* devPrt()
-{
-    return ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
-}
-
 // The caption of the selected port-type item; empty when nothing is selected.
 QString selectedPortCaption(const SetToolView& view)
 {
@@ -85,7 +80,7 @@ void setKindDefault(int kind, const QString& port)
 // Sets the device object's and the text layer's port string together.
 void setCurrentPort(const QString& port)
 {
-    if (TDevPrt* dev = devPrt())
+    if (TDevPrt* dev = CurrentDevPrt())
         dev->PortName = port;
     PortSetting = port;
 }
@@ -279,7 +274,7 @@ void ApplyPortTypeChoice(SetToolView& view)
         return;
 
     setCurrentPort(DefaultPortOfKind(kind));
-    if (TDevPrt* dev = devPrt())
+    if (TDevPrt* dev = CurrentDevPrt())
         dev->PortTypeId = kind;
     if (GlobalVar != nullptr)
         GlobalVar->PortKind = kind;
@@ -343,7 +338,7 @@ void applyPortPart(SetToolView& view, const QString& display, const QString& bas
 // Step 6: the protocol generation, on the port just chosen.
 void detectGeneration()
 {
-    TDevPrt* dev = devPrt();
+    TDevPrt* dev = CurrentDevPrt();
     const bool opened = dev->OpenPort(false);
     ProtocolGeneration = opened ? DetectProtocolGeneration() : ProtocolGenerationWithoutPort();
     if (opened)

@@ -202,7 +202,7 @@ QString LatestFirmwareLine(const QString& latest, const QString& printerVersion)
 
 void StartUpConnect(SetToolView& view)
 {
-    TDevPrt* dev = ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+    TDevPrt* dev = CurrentDevPrt();
     if (dev == nullptr || dev->PrinterCreated == 0)
         return;
 

@@ -27,6 +27,8 @@ Q_LOGGING_CATEGORY(lcZumoVar, "printer.zumovar")
 
 TZumoVar* ZumoVar = nullptr;
 
+TDevPrt* CurrentDevPrt() { return ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr; }
+
 OptionListInputs CurrentListInputs()
 {
     if (ZumoVar != nullptr)

@@ -234,6 +234,8 @@ extern TZumoVar* ZumoVar;
 void CreateZumoVar();
 // Empties the reference, then frees the object (main-window destruction).
 void FreeZumoVar();
+// The singleton's device object; null while the singleton does not exist.
+TDevPrt* CurrentDevPrt();
 // The option-list inputs of the singleton; while it does not exist, the same inputs from the globals and
 // the feature check's current model.
 OptionListInputs CurrentListInputs();

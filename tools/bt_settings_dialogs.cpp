@@ -27,7 +27,7 @@ TDevPrt* deviceOr(TDevPrt* given)
 {
     if (given != nullptr)
         return given;
-    return ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+    return CurrentDevPrt();
 }
 
 QString text(const char* key)

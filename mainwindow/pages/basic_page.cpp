@@ -845,7 +845,7 @@ std::optional<QByteArray> PortParamReader::getKeyBytes(std::uint16_t id, int siz
 
 std::optional<QString> PortParamReader::getDevice(DeviceSetting which)
 {
-    TDevPrt* device = device_ != nullptr ? device_ : ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+    TDevPrt* device = device_ != nullptr ? device_ : CurrentDevPrt();
     if (device == nullptr)
         return std::nullopt;
     TDevPrt& dev = *device;

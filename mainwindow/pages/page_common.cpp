@@ -490,7 +490,7 @@ QStringList SendPageSteps(const PageWritePlan& plan, std::uint8_t zone, TDevPrt*
             failed = SetKeyString(KeyTypeText, success, step.size, step.lower, step.value, zone, step.key);
             break;
         case PageStepKind::Device: {
-            TDevPrt* target = device != nullptr ? device : ZumoVar != nullptr ? ZumoVar->DevPrt.get() : nullptr;
+            TDevPrt* target = device != nullptr ? device : CurrentDevPrt();
             if (target == nullptr) {
                 failed = true;
                 break;
