@@ -371,6 +371,16 @@ QString TextDropLineBreaks(const QString& text, const platform::AnsiCodec& codec
     return out;
 }
 
+QString ReplaceFirst(QString text, QStringView pattern, const QString& value)
+{
+    if (pattern.isEmpty())
+        return text;
+    const qsizetype at = text.indexOf(pattern);
+    if (at >= 0)
+        text.replace(at, pattern.size(), value);
+    return text;
+}
+
 QString PadRight(const QString& text, qsizetype minLength, const QString& pad)
 {
     if (pad.isEmpty())

@@ -104,6 +104,10 @@ QString TextDropLineBreaks(const QString& text,
 // text unchanged.
 QString PadRight(const QString& text, qsizetype minLength, const QString& pad);
 
+// The text with its first `pattern` replaced by `value`; unchanged when it holds none or the pattern is
+// empty. Fills the first "{0}" of a language text.
+QString ReplaceFirst(QString text, QStringView pattern, const QString& value);
+
 // ---- Checks, lists, identifiers and formatting. ----
 
 // True when "," + item + "," occurs in the comma-framed list (letter case counts).

@@ -186,7 +186,7 @@ QString TGlobalFunc::UrlDecodeUtf8(const QString& text, QString& errorText) cons
 
 QString TGlobalFunc::ReplaceFirst(const QString& text, const QString& pattern, const QString& newText) const
 {
-    return ReplaceText(text, pattern, rfNone, newText);
+    return ::ReplaceFirst(text, pattern, newText);
 }
 
 QString TGlobalFunc::ReplaceText(const QString& text, const QString& pattern, unsigned flags,

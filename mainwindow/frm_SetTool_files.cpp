@@ -293,11 +293,7 @@ bool TfrmSetTool::ShowCapacity(const CapacityReading& reading)
         return false;
     }
     // The first "{0}" gets the free and the first "{1}" the used bytes.
-    QString caption = MainTexts.SpaceInfoFmt;
-    if (const qsizetype at = caption.indexOf(QLatin1String("{0}")); at >= 0)
-        caption.replace(at, 3, free);
-    if (const qsizetype at = caption.indexOf(QLatin1String("{1}")); at >= 0)
-        caption.replace(at, 3, used);
+    const QString caption = ReplaceFirst(ReplaceFirst(MainTexts.SpaceInfoFmt, u"{0}", free), u"{1}", used);
     const bool hidden = CurToolType == QLatin1String("Velka") && CurOemCo == QLatin1String("Velka_RK67");
     for (const char* name : {"lblSpace_Font", "lblSpace_File", "lblSpace"}) {
         if (auto* label = control<QLabel>(QLatin1String(name))) {

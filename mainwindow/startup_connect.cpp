@@ -4,6 +4,7 @@
 #include "core/cmds_library.h"
 #include "core/dialog_service.h"
 #include "core/mdlConstLangVar.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
 #include "core/mdlGlobalVar.h"
@@ -71,14 +72,6 @@ QString langField(QString TConstLangV::*field, const char* key)
 QString lineEnd()
 {
     return GlobalVar != nullptr ? GlobalVar->LineEnd : QStringLiteral("\r\n");
-}
-
-QString replaceFirstPlace(QString text, const QString& value)
-{
-    const qsizetype at = text.indexOf(QLatin1StringView("{0}"));
-    if (at >= 0)
-        text.replace(at, 3, value);
-    return text;
 }
 
 // A text that may stand as a value in an ini line: no line break or other control character.
@@ -190,10 +183,10 @@ QString RecordTimeStamp(const QDateTime& when)
 QString LatestFirmwareLine(const QString& latest, const QString& printerVersion)
 {
     if (IsNewerFirmwareVersion(latest, printerVersion))
-        return replaceFirstPlace(langField(&TConstLangV::Lang_All_00210068_11, "Lang_All_00210068_11"),
+        return ReplaceFirst(langField(&TConstLangV::Lang_All_00210068_11, "Lang_All_00210068_11"), u"{0}",
                                  latest);
     QString text =
-        replaceFirstPlace(langField(&TConstLangV::Lang_All_00210077_11, "Lang_All_00210077_11"), latest);
+        ReplaceFirst(langField(&TConstLangV::Lang_All_00210077_11, "Lang_All_00210077_11"), u"{0}", latest);
     // Without the printer's version nothing is known about which is newer: the latest version alone.
     if (!printerVersion.trimmed().isEmpty())
         text += QLatin1Char(' ') + langField(&TConstLangV::Lang_All_00210072_11, "Lang_All_00210072_11");

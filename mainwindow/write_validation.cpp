@@ -140,8 +140,7 @@ QString ValidationMessage(const ValidationFailure& f, const LangLookup& lang)
     if (f.check == ValidationCheck::WlanApPwdNeeded) {
         // "{0}" takes the text of the key in args; only the first place is filled.
         const QString insert = f.args.isEmpty() ? QString() : text(lang, f.args.first());
-        const qsizetype at = format.indexOf(QStringLiteral("{0}"));
-        return at < 0 ? format : QString(format).replace(at, 3, insert);
+        return ReplaceFirst(format, u"{0}", insert);
     }
     return FormatLanguageText(format, f.args);
 }

@@ -2,6 +2,7 @@
 #include "tools/fw_check_dialogs.h"
 
 #include "core/cmds_library.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalFunc.h"
 #include "core/mdlGlobalVar.h"
@@ -30,11 +31,7 @@ QString lang(const char* key)
 
 QString withVersion(const char* key, const QString& version)
 {
-    QString text = lang(key);
-    const qsizetype at = text.indexOf(QStringLiteral("{0}"));
-    if (at >= 0)
-        text.replace(at, 3, version);
-    return text;
+    return ReplaceFirst(lang(key), u"{0}", version);
 }
 
 bool debugOn()

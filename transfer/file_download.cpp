@@ -739,14 +739,7 @@ FileDownloadSession::Progress FileDownloadSession::progress() const
 
 QString FileDownloadSession::progressText() const
 {
-    QString text = progressFmt_;
-    const auto replaceFirst = [&text](const QString& field, const QString& value) {
-        const qsizetype at = text.indexOf(field);
-        if (at >= 0)
-            text.replace(at, field.size(), value);
-    };
     const Progress p = progress();
-    replaceFirst(QStringLiteral("{0}"), QString::number(p.done));
-    replaceFirst(QStringLiteral("{1}"), QString::number(p.maximum));
-    return text;
+    return ReplaceFirst(ReplaceFirst(progressFmt_, u"{0}", QString::number(p.done)), u"{1}",
+                        QString::number(p.maximum));
 }

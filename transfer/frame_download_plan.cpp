@@ -126,12 +126,7 @@ QString FrameSpaceCaption(const QString& format, const FrameCapacity& capacity)
     const QString used = FormatThousands(QString::number(*capacity.usedBytes), error);
     if (!error.isEmpty())
         return {};
-    QString caption = format;
-    if (const qsizetype at = caption.indexOf(QLatin1String("{0}")); at >= 0)
-        caption.replace(at, 3, free);
-    if (const qsizetype at = caption.indexOf(QLatin1String("{1}")); at >= 0)
-        caption.replace(at, 3, used);
-    return caption;
+    return ReplaceFirst(ReplaceFirst(format, u"{0}", free), u"{1}", used);
 }
 
 // ---- Start answers ----

@@ -1,6 +1,7 @@
 // Ethernet (tabNet) and IPv6 (tabV6) pages without widgets: rows, reading, write plan and checks.
 #include "mainwindow/pages/eth_page.h"
 
+#include "core/mdlFunction.h"
 #include "core/text_provider.h"
 #include "printer/mdlConstVar.h"
 #include "printer/mdlConst_Ftn.h"
@@ -28,11 +29,8 @@ QString noReplyText(EthRow row)
     const char* what = row == EthRow::Ip     ? "Lang_All_00210127_11"
                        : row == EthRow::Mask ? "Lang_All_00210127_12"
                                              : "Lang_All_00210127_13";
-    QString text = core::langText(QStringLiteral("Lang_All_00010011_11"));
-    const qsizetype at = text.indexOf(QLatin1String("{0}"));
-    if (at >= 0)
-        text.replace(at, 3, core::langText(QLatin1String(what)));
-    return text;
+    return ReplaceFirst(core::langText(QStringLiteral("Lang_All_00010011_11")), u"{0}",
+                        core::langText(QLatin1String(what)));
 }
 
 QString mapOnOff(const QString& value)
