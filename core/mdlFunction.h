@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 // ---- Ini files: every call reads or writes the file afresh; a missing file reads as empty. ----
 
@@ -100,6 +101,12 @@ void AnsiTextToBytes(QByteArrayView ansi, QByteArray& out);
 // The ANSI bytes of the text, one character per byte (code = byte value), every CR and LF left out.
 QString TextDropLineBreaks(const QString& text,
                            const platform::AnsiCodec& codec = platform::AnsiCodec::system());
+// A name held as Latin-1 characters (control, key and word names) as a QString.
+inline QString Latin1Text(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
 // The text with `pad` appended until it is at least minLength characters long; an empty pad returns the
 // text unchanged.
 QString PadRight(const QString& text, qsizetype minLength, const QString& pad);

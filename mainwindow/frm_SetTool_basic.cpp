@@ -1,5 +1,6 @@
 // The basic settings page of the main window: its rows in tabComSet and the moves between controls and values.
 #include "mainwindow/frm_SetTool.h"
+#include "core/mdlFunction.h"
 #include "mainwindow/read_thread.h"
 
 #include "core/mdlGlobal.h"
@@ -16,11 +17,6 @@
 
 namespace
 {
-
-QString nameOf(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 const ParamRow& rowAt(int i)
 {
@@ -92,7 +88,7 @@ void TfrmSetTool::BuildBasicPage()
     for (int i = 0; i < kBasicRowCount; ++i) {
         const ParamRow& row = rowAt(i);
         auto* caption = new QLabel(page);
-        caption->setObjectName(nameOf(row.label));
+        caption->setObjectName(Latin1Text(row.label));
         grid->addWidget(caption, i, 0);
         QWidget* input = nullptr;
         if (row.kind == RowControl::Combo) {
@@ -114,10 +110,10 @@ void TfrmSetTool::BuildBasicPage()
             });
             input = edit;
         }
-        input->setObjectName(nameOf(row.control));
+        input->setObjectName(Latin1Text(row.control));
         grid->addWidget(input, i, 1);
         auto* flag = new QCheckBox(page);
-        flag->setObjectName(nameOf(row.flag));
+        flag->setObjectName(Latin1Text(row.flag));
         flag->setChecked(true);
         flag->hide();
         grid->addWidget(flag, i, 3);
@@ -160,7 +156,7 @@ BasicPageState BasicPageStateOf(TfrmSetTool& window)
     // The reader selects, and the writer sends, the items the combos really hold.
     for (int i = 0; i < kBasicRowCount; ++i) {
         const ParamRow& row = rowAt(i);
-        const auto* combo = window.control<QComboBox>(nameOf(row.control));
+        const auto* combo = window.control<QComboBox>(Latin1Text(row.control));
         if (combo != nullptr && row.kind == RowControl::Combo)
             state.items[std::size_t(i)] = itemsOf(combo);
     }
@@ -175,10 +171,10 @@ BasicPageValues ShownBasicValues(const TfrmSetTool& window)
     for (int i = 0; i < kBasicRowCount; ++i) {
         const ParamRow& row = rowAt(i);
         BasicRowValue& v = values.rows[std::size_t(i)];
-        if (auto* combo = window.control<QComboBox>(nameOf(row.control))) {
+        if (auto* combo = window.control<QComboBox>(Latin1Text(row.control))) {
             v.text = combo->currentText();
             v.index = combo->currentIndex();
-        } else if (auto* edit = window.control<QLineEdit>(nameOf(row.control))) {
+        } else if (auto* edit = window.control<QLineEdit>(Latin1Text(row.control))) {
             v.text = edit->text();
             v.index = -1;
         } else {
@@ -203,9 +199,9 @@ void ShowBasicValues(TfrmSetTool& window, const BasicReadResult& result)
         if (outcome != RowOutcome::Read)
             continue;
         const BasicRowValue& read = result.values.rows[std::size_t(i)];
-        if (auto* combo = window.control<QComboBox>(nameOf(row.control)))
+        if (auto* combo = window.control<QComboBox>(Latin1Text(row.control)))
             selectItem(combo, read.index, read.text);
-        else if (auto* edit = window.control<QLineEdit>(nameOf(row.control)))
+        else if (auto* edit = window.control<QLineEdit>(Latin1Text(row.control)))
             edit->setText(read.text);
         kept = read;
         kept.valid = true;
@@ -227,7 +223,7 @@ RwTicks BasicTicks(const TfrmSetTool& window)
     for (int i = 0; i < kBasicRowCount; ++i) {
         const ParamRow& row = rowAt(i);
         const int index = RwFlagIndexOf(row);
-        const auto* flag = window.control<QCheckBox>(nameOf(row.flag));
+        const auto* flag = window.control<QCheckBox>(Latin1Text(row.flag));
         if (index >= 0 && flag != nullptr)
             ticks.set(std::size_t(index), flag->isChecked());
     }

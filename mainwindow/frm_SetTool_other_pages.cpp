@@ -1,6 +1,7 @@
 // The main window's side of the settings pages after the basic one: their controls, and controls to values and back.
 #include "mainwindow/frm_SetTool_other_pages.h"
 
+#include "core/mdlFunction.h"
 #include "mainwindow/frm_SetTool.h"
 #include "mainwindow/pages/code_page_row.h"
 #include "mainwindow/pages/dpl_page.h"
@@ -25,11 +26,6 @@
 
 namespace
 {
-
-QString nameOf(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // Separator between the edits of a row of several parts.
 QString separatorOf(const PageRow& row)
@@ -109,8 +105,8 @@ void TfrmSetTool::BuildOtherPages()
             const int r = int(i);
             const QString id = row.idText();
             auto* caption = new QLabel(page);
-            caption->setObjectName(nameOf(row.label));
-            caption->setText(core::langText(nameOf(row.captionKey)));
+            caption->setObjectName(Latin1Text(row.label));
+            caption->setText(core::langText(Latin1Text(row.captionKey)));
             grid->addWidget(caption, r, 0);
             if (row.kind == RowControl::Combo) {
                 auto* combo = new QComboBox(page);
@@ -155,9 +151,9 @@ void TfrmSetTool::BuildOtherPages()
                 grid->addLayout(edits, r, 1);
             }
             // A box shared by two rows (chkRiband) is made once.
-            if (!row.flag.empty() && control<QCheckBox>(nameOf(row.flag)) == nullptr) {
+            if (!row.flag.empty() && control<QCheckBox>(Latin1Text(row.flag)) == nullptr) {
                 auto* flag = new QCheckBox(page);
-                flag->setObjectName(nameOf(row.flag));
+                flag->setObjectName(Latin1Text(row.flag));
                 flag->setChecked(true);
                 flag->hide();
                 grid->addWidget(flag, r, 3);
@@ -192,7 +188,7 @@ void TfrmSetTool::BuildOtherPages()
             }
         };
         setEditable(false);
-        if (auto* flag = control<QCheckBox>(nameOf(row->flag)))
+        if (auto* flag = control<QCheckBox>(Latin1Text(row->flag)))
             connect(flag, &QCheckBox::clicked, this, setEditable);
     }
     if (auto* dhcp = control<QComboBox>(QStringLiteral("cmbWifiDhcp")))
@@ -215,8 +211,8 @@ void TfrmSetTool::ApplyOtherPageCaptions()
     for (const OtherPageLayout& layout : OtherPageLayouts()) {
         for (std::size_t i = 0; i < layout.count; ++i) {
             const PageRow& row = layout.rows[i];
-            if (auto* caption = control<QLabel>(nameOf(row.label)))
-                caption->setText(core::langText(nameOf(row.captionKey)));
+            if (auto* caption = control<QLabel>(Latin1Text(row.label)))
+                caption->setText(core::langText(Latin1Text(row.captionKey)));
             if (const char* hint = hintOf(row.idText())) {
                 if (auto* hintLabel = control<QLabel>(QLatin1String(hint)))
                     hintLabel->setText(core::langText(QLatin1String(hint)));
@@ -312,11 +308,11 @@ PageValues ShownOtherValues(const TfrmSetTool& window)
                     values.enabled.insert(name);
             }
             if (!row.flag.empty()) {
-                const auto* flag = window.control<QCheckBox>(nameOf(row.flag));
+                const auto* flag = window.control<QCheckBox>(Latin1Text(row.flag));
                 if (flag != nullptr && flag->isChecked())
-                    values.ticked.insert(nameOf(row.flag));
+                    values.ticked.insert(Latin1Text(row.flag));
                 if (flag != nullptr && !flag->isHidden())
-                    values.visible.insert(nameOf(row.flag));
+                    values.visible.insert(Latin1Text(row.flag));
             }
         }
     }

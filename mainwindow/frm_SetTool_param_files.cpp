@@ -1,5 +1,6 @@
 // The main window's parameter files and default sets: controls to file values and back, the save and load buttons.
 #include "mainwindow/frm_SetTool_param_files.h"
+#include "core/mdlFunction.h"
 #include "mainwindow/frm_SetTool_boxes.h"
 
 #include "mainwindow/frm_SetTool.h"
@@ -33,11 +34,6 @@ Q_LOGGING_CATEGORY(lcParamFiles, "mainwindow.paramfiles")
 
 namespace
 {
-
-QString nameOf(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // Reads a whole file of at most kMaxParamFileBytes (one byte more tells a larger file).
 std::optional<QByteArray> readSmallFile(const QString& path, QString* error)
@@ -118,7 +114,7 @@ ShownControls ShownFileControls(const TfrmSetTool& window)
 {
     ShownControls shown;
     for (const ParamFileKey& key : kDefaultSettingsKeys) {
-        const QString name = nameOf(key.control);
+        const QString name = Latin1Text(key.control);
         ShownControl c;
         if (const auto* combo = window.control<QComboBox>(name)) {
             c.combo = true;
@@ -162,7 +158,7 @@ void ApplyLoadedValues(TfrmSetTool& window, const ParamLoad& load)
         }
         bool basic = false;
         for (int i = 0; i < kBasicRowCount; ++i) {
-            if (nameOf(kBasicPageRows[std::size_t(i)].control) != v.control)
+            if (Latin1Text(kBasicPageRows[std::size_t(i)].control) != v.control)
                 continue;
             basic = true;
             if (window.BasicValues) {

@@ -1,6 +1,7 @@
 // Parameter files (*.prt) and the factory default sets (DefaultSettings.ini) without widgets: keys, writing, checking whole before loading.
 #include "mainwindow/param_files.h"
 
+#include "core/mdlFunction.h"
 #include "core/text_provider.h"
 #include "platform/secret_protection.h"
 
@@ -11,11 +12,6 @@
 
 namespace
 {
-
-QString nameOf(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 // ---- Reading an ini text whole ----
 
@@ -132,7 +128,7 @@ const IniSection* findSection(const IniText& ini, const QString& name)
 
 const IniEntry* findEntry(const IniSection& section, std::string_view key)
 {
-    const QString name = nameOf(key);
+    const QString name = Latin1Text(key);
     for (const IniEntry& e : section.entries) {
         if (e.key.compare(name, Qt::CaseInsensitive) == 0)
             return &e;
@@ -163,12 +159,12 @@ std::optional<QStringList> keyLines(const std::vector<ParamFileKey>& keys, const
 {
     QStringList lines;
     for (const ParamFileKey& key : keys) {
-        const auto it = shown.constFind(nameOf(key.control));
+        const auto it = shown.constFind(Latin1Text(key.control));
         const ShownControl value = it != shown.cend() ? *it : ShownControl{};
         const std::optional<QString> text = valueOf(key, value, error);
         if (!text)
             return std::nullopt;
-        lines << nameOf(key.key) + u'=' + *text;
+        lines << Latin1Text(key.key) + u'=' + *text;
     }
     return lines;
 }
@@ -209,8 +205,8 @@ ParamLoad readKeys(const IniSection& section, FileKind kind, const ShownControls
     ParamLoad load;
     const std::vector<ParamFileKey>& order = kind == FileKind::Parameter ? ParamFileKeyOrder() : defaultKeyOrder();
     for (const ParamFileKey& key : order) {
-        const QString control = nameOf(key.control);
-        const QString keyName = nameOf(key.key);
+        const QString control = Latin1Text(key.control);
+        const QString keyName = Latin1Text(key.key);
         const auto shownIt = shown.constFind(control);
         const IniEntry* entry = findEntry(section, key.key);
         const bool pageTwo = keyName.startsWith(QLatin1String("page2_"));
@@ -357,7 +353,7 @@ std::optional<QByteArray> DefaultSettingsText(const QByteArray& existing, const 
             const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
             const bool ours = !key.isEmpty() && std::any_of(kDefaultSettingsKeys.begin(), kDefaultSettingsKeys.end(),
                                                             [&key](const ParamFileKey& k) {
-                                                                return key.compare(nameOf(k.key), Qt::CaseInsensitive) == 0;
+                                                                return key.compare(Latin1Text(k.key), Qt::CaseInsensitive) == 0;
                                                             });
             if (!ours && !line.isEmpty())
                 body << lines[i];

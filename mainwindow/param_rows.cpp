@@ -1,6 +1,7 @@
 // Settings rows described once: the decisions every page takes from a row (path, parameter, gates, caption).
 #include "mainwindow/param_rows.h"
 
+#include "core/mdlFunction.h"
 #include "core/text_provider.h"
 #include "mainwindow/rw_flags.h"
 #include "printer/PrinterNumKey_CMD_Key.h"
@@ -8,11 +9,6 @@
 
 namespace
 {
-
-QString qs(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 constexpr bool EveryBasicFlagIsListed()
 {
@@ -56,7 +52,7 @@ static_assert(EveryBasicKeyIsKnown(),
 
 bool RowContext::HasFeature(std::string_view featureId) const
 {
-    return feature && feature(qs(featureId));
+    return feature && feature(Latin1Text(featureId));
 }
 
 bool RowContext::KeyOnlyModel() const
@@ -66,7 +62,7 @@ bool RowContext::KeyOnlyModel() const
 
 bool RowContext::ModelIn(std::string_view commaFramedList) const
 {
-    return qs(commaFramedList).contains(QLatin1Char(',') + model + QLatin1Char(','));
+    return Latin1Text(commaFramedList).contains(QLatin1Char(',') + model + QLatin1Char(','));
 }
 
 bool RowContext::NumberedValues() const
@@ -127,7 +123,7 @@ bool GateHolds(const RowGate& gate, const RowContext& ctx)
 
 QString CaptionKeyOf(const ParamRow& row)
 {
-    return qs(row.captionKey);
+    return Latin1Text(row.captionKey);
 }
 
 QString CaptionOf(const ParamRow& row)

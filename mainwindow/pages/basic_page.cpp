@@ -1,6 +1,7 @@
 // Basic settings page without widgets: the read walk over its rows, the write plan, and sending that plan.
 #include "mainwindow/pages/basic_page.h"
 
+#include "core/mdlFunction.h"
 #include "core/debug_log.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
@@ -18,11 +19,6 @@ Q_LOGGING_CATEGORY(lcBasicPage, "pu.mainwindow.basicpage")
 
 namespace
 {
-
-QString qs(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 QByteArrayView bytesOf(std::string_view text)
 {
@@ -334,7 +330,7 @@ struct RowWrite {
     void refuse(BasicRefusalCause cause, const QString& reason, std::uint16_t key = 0) const
     {
         plan.refused.push_back(BasicWriteRefusal{.row = row, .cause = cause, .key = key, .reason = reason});
-        qCInfo(lcBasicPage) << "not written:" << qs(def.control) << reason;
+        qCInfo(lcBasicPage) << "not written:" << Latin1Text(def.control) << reason;
     }
 
     // setval of the row's word; refused when the value cannot stand between quotes.
@@ -893,7 +889,7 @@ BasicReadResult ReadBasicPage(const BasicPageState& state, const BasicPageValues
         } else {
             result.outcome[std::size_t(step.row)] = RowOutcome::Failed;
             result.failedLines += FailureLine(state.CaptionOf(step.row), state.readErrorText);
-            qCInfo(lcBasicPage) << "read failed:" << qs(BasicRowDef(step.row).control);
+            qCInfo(lcBasicPage) << "read failed:" << Latin1Text(BasicRowDef(step.row).control);
         }
     }
     return result;

@@ -1,6 +1,7 @@
 // Shared machinery of the settings pages after the basic one: rows, shown values, read results, write steps and refusals.
 #include "mainwindow/pages/page_common.h"
 
+#include "core/mdlFunction.h"
 #include "core/text_provider.h"
 #include "core/mdlConstLangVar.h"
 #include "printer/PrinterCMD.h"
@@ -16,11 +17,6 @@ namespace
 {
 
 Q_LOGGING_CATEGORY(lcPages, "pu.mainwindow.pages")
-
-QString latin(std::string_view text)
-{
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 QByteArray bytesOf(std::string_view text)
 {
@@ -39,7 +35,7 @@ const OptionList& emptyList()
 
 QString PageRow::idText() const
 {
-    return latin(id);
+    return Latin1Text(id);
 }
 
 QStringList PageRow::controls() const
@@ -56,7 +52,7 @@ QStringList PageRow::controls() const
 
 QString PageValues::of(std::string_view control) const
 {
-    return text.value(latin(control));
+    return text.value(Latin1Text(control));
 }
 
 QStringList PageValues::partsOf(const PageRow& row) const
@@ -69,18 +65,18 @@ QStringList PageValues::partsOf(const PageRow& row) const
 
 bool PageValues::isTicked(const PageRow& row) const
 {
-    return row.flag.empty() || ticked.contains(latin(row.flag));
+    return row.flag.empty() || ticked.contains(Latin1Text(row.flag));
 }
 
 bool PageValues::isVisible(std::string_view control) const
 {
-    return visible.contains(latin(control));
+    return visible.contains(Latin1Text(control));
 }
 
 QString PageState::CaptionOf(const PageRow& row) const
 {
     const QString caption = captions.value(row.idText());
-    return caption.isEmpty() ? latin(row.label) : caption;
+    return caption.isEmpty() ? Latin1Text(row.label) : caption;
 }
 
 const OptionList& PageState::List(const char* name) const
@@ -91,21 +87,21 @@ const OptionList& PageState::List(const char* name) const
 
 QStringList PageState::ItemsOf(std::string_view control) const
 {
-    return items.value(latin(control));
+    return items.value(Latin1Text(control));
 }
 
 void LoadPageCaptions(PageState& state, const PageRow* rows, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
-        state.captions.insert(rows[i].idText(), core::langText(latin(rows[i].captionKey)));
+        state.captions.insert(rows[i].idText(), core::langText(Latin1Text(rows[i].captionKey)));
 }
 
 void AddPageLists(PageState& state, std::initializer_list<PageList> lists)
 {
     for (const PageList& l : lists) {
-        state.lists.insert(latin(l.name), l.list);
+        state.lists.insert(Latin1Text(l.name), l.list);
         if (!l.combo.empty())
-            state.items.insert(latin(l.combo), l.list.captions());
+            state.items.insert(Latin1Text(l.combo), l.list.captions());
     }
 }
 
