@@ -2,6 +2,7 @@
 // order with the main window plugged in, recorded boxes, instant waits.
 #pragma once
 
+#include "../event_wait.h"
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlStartUp.h"
@@ -145,11 +146,7 @@ protected:
     // Lets the events run until `done` holds or `ms` milliseconds have passed; whether it holds.
     static bool waitFor(const std::function<bool()>& done, int ms = 20000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
+        return test_events::WaitFor(done, ms);
     }
 
     // The user's choice in a combo box (the window listens to activations only).

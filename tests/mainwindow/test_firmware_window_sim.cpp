@@ -1,4 +1,5 @@
 // The main window's firmware group, OTA frame and environment variables against the printer simulator: whole images, the lock, stop and close.
+#include "../event_wait.h"
 #include "main_window_fixture.h"
 
 #include "printer_sim.h"
@@ -161,10 +162,8 @@ TEST_F(FirmwareWindowSim, AV20StopShowsTheStoppingStateAndSendsNothingMore)
     button->click();
     ASSERT_TRUE(window->FirmwareTransferRunning());
     // Let a few packets go, then stop.
-    QElapsedTimer t;
-    t.start();
-    while (lastImage().value_or(sim::ReceivedImage{}).packetsAccepted < 3 && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    (void)test_events::WaitFor(
+        [&] { return lastImage().value_or(sim::ReceivedImage{}).packetsAccepted >= 3; }, 10000);
     button->click();
     EXPECT_EQ(button->text(), core::langText(QStringLiteral("Lang_FwStopping")));
     EXPECT_FALSE(button->isEnabled());
@@ -330,10 +329,8 @@ TEST_F(FirmwareFrameSim, AStopOfTheOtaFrameShowsTheStopText)
     frame->btnSFClick();
     frame->btnDownloadClick();
     ASSERT_TRUE(frame->Running());
-    QElapsedTimer t;
-    t.start();
-    while (lastImage().value_or(sim::ReceivedImage{}).packetsAccepted < 2 && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    (void)test_events::WaitFor(
+        [&] { return lastImage().value_or(sim::ReceivedImage{}).packetsAccepted >= 2; }, 10000);
     auto* button = frame->findChild<QPushButton*>(QStringLiteral("btnDownload"));
     frame->btnDownloadClick();
     EXPECT_EQ(button->text(), core::langText(QStringLiteral("Lang_FwStopping")));

@@ -1,6 +1,7 @@
 // Test fixture for the key, font and automatic-template frames: a generation-2 simulated printer on the global port, texts by key, instant waits.
 #pragma once
 
+#include "../event_wait.h"
 #include "../printer/sim_link_fixture.h"
 
 #include "core/dialog_service.h"
@@ -80,11 +81,7 @@ protected:
     // Runs the event loop until `done` holds; false after `ms`.
     static bool waitFor(const std::function<bool()>& done, int ms = 15000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
+        return test_events::WaitFor(done, ms);
     }
 
     QList<sim::ReceivedFile> files() const

@@ -1,4 +1,5 @@
 // The command library's font-library download: the message handler table, and the pump fed by the stand-in library's own thread.
+#include "../event_wait.h"
 #include "../private_folders.h"
 #include "cmds_stub_paths.h"
 
@@ -147,11 +148,7 @@ protected:
     }
     bool waitFor(const std::function<bool()>& done, int ms = 5000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
+        return test_events::WaitFor(done, ms);
     }
     std::function<void(const TTypCEDMsg&)> handler()
     {

@@ -1,4 +1,5 @@
 // The screen dialog offscreen against a V10 simulator: a whole download, and closing it mid-transfer.
+#include "../event_wait.h"
 #include "stored_sim_fixture.h"
 #include "../private_folders.h"
 
@@ -47,11 +48,7 @@ protected:
     }
     bool waitFor(const std::function<bool()>& done, int ms = 10000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
+        return test_events::WaitFor(done, ms);
     }
 
     PrivateFolders folders;

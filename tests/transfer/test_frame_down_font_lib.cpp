@@ -1,4 +1,5 @@
 // The font-library frame offscreen: a type-1 run against the simulator, a stop click, and a refused command-library run.
+#include "../event_wait.h"
 #include "../printer/sim_link_fixture.h"
 #include "../private_folders.h"
 
@@ -66,11 +67,7 @@ protected:
     }
     bool waitFor(const std::function<bool()>& done, int ms = 10000)
     {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
+        return test_events::WaitFor(done, ms);
     }
     sim::FontLibReceiver received()
     {
