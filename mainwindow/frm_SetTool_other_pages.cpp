@@ -8,6 +8,7 @@
 #include "mainwindow/pages/eth_page.h"
 #include "mainwindow/pages/serial_bt_page.h"
 #include "mainwindow/pages/wlan_page.h"
+#include "mainwindow/units.h"
 
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
@@ -48,29 +49,31 @@ void setItems(QComboBox* combo, const QStringList& items)
     combo->setCurrentIndex(items.indexOf(current));
 }
 
-// The length hint beside an edit (its label's language key), or null.
+// The length hint or value range beside an edit (its label's objectName and language key), or null.
 const char* hintOf(const QString& id)
 {
-    if (id == QLatin1String("txtBTName"))
-        return "lblBTNameLen";
-    if (id == QLatin1String("txtBTPWD"))
-        return "lblBTPWDLen";
-    if (id == QLatin1String("txtWName"))
-        return "lblWNameLen";
+    static constexpr struct {
+        const char* edit;
+        const char* hint;
+    } kHints[] = {
+        {"txtBTName", "lblBTNameLen"},     {"txtBTPWD", "lblBTPWDLen"},         {"txtWName", "lblWNameLen"},
+        {"txtl2Density", "Label24"},       {"txt2BuzzerVolume", "Label28"},     {"txtDetectNumber", "Label29"},
+        {"txt2HorizontalOffset", "Label30"}, {"txt2VerticalOffset", "Label32"}, {"txt2HeatTime", "Label31"},
+    };
+    for (const auto& h : kHints) {
+        if (id == QLatin1String(h.edit))
+            return h.hint;
+    }
     return nullptr;
 }
 
 // The unit label beside a length edit, or null.
 const char* unitLabelOf(const QString& id)
 {
-    if (id == QLatin1String("txtDLabelWidth"))
-        return "lblmm2";
-    if (id == QLatin1String("txtDColumnOffse"))
-        return "lblmm3";
-    if (id == QLatin1String("txtDRowOffset"))
-        return "lblmm4";
-    if (id == QLatin1String("txtZPrintWidth"))
-        return "lblmm5";
+    for (const UnitEdit& u : kUnitEdits) {
+        if (id == QLatin1String(u.edit))
+            return u.label;
+    }
     return nullptr;
 }
 

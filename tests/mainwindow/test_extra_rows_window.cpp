@@ -58,6 +58,48 @@ TEST_F(ExtraRowsWindow, TheDyy11VkcPlacesThePrintHeightRowWithItsButton)
     EXPECT_EQ(ctl<QPushButton>("page2BtnHeight")->text(), QStringLiteral("Set"));
 }
 
+// The value range beside each edit of the second page, as the English file words it.
+struct RangeLabel {
+    const char* name;
+    const char* english;
+};
+constexpr RangeLabel kDyyRanges[] = {
+    {"Label24", "1 to 5"}, {"Label28", "0 to 3"}, {"Label30", "-30 to 30 dot"}, {"Label32", "-30 to 30 dot"}};
+
+TEST_F(ExtraRowsWindow, TheSecondPageRowsShowTheirRangesInTheInterfaceLanguage)
+{
+    connectToDyy(1);
+    for (const RangeLabel& range : kDyyRanges) {
+        auto* label = ctl<QLabel>(range.name);
+        ASSERT_NE(label, nullptr) << range.name;
+        EXPECT_FALSE(label->isHidden()) << range.name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(range.english)) << range.name;
+    }
+    // The rows of other models, and their ranges, stay hidden.
+    for (const char* hidden : {"Label29", "Label31", "Label17"})
+        EXPECT_TRUE(ctl(hidden)->isHidden()) << hidden;
+
+    const int chinese = int(window->LanguageIds.indexOf(QStringLiteral("2052")));
+    ASSERT_GE(chinese, 0);
+    choose(ctl<QComboBox>("cbbLanguageList"), chinese);
+    ASSERT_EQ(CurLanguageId, QStringLiteral("2052"));
+    for (const char* name : {"Label24", "Label28", "Label29", "Label30", "Label31", "Label32"})
+        EXPECT_EQ(ctl<QLabel>(name)->text(), lang(QStringLiteral("2052"), name)) << name;
+}
+
+TEST_F(ExtraRowsWindow, APageWidthModelShowsThePaperWidthUnitAndTheHeatTimeRange)
+{
+    connectTo("qM5C", 1);
+    window->ApplyCurPrtModel();
+    auto* unit = ctl<QLabel>("Label17");
+    ASSERT_NE(unit, nullptr);
+    EXPECT_FALSE(unit->isHidden());
+    EXPECT_EQ(unit->text(), lang(QStringLiteral("1033"), "rdoMM"));
+    EXPECT_FALSE(ctl("Label31")->isHidden());
+    EXPECT_EQ(ctl<QLabel>("Label31")->text(), QStringLiteral("50 to 150 %"));
+    EXPECT_TRUE(ctl("Label24")->isHidden());
+}
+
 TEST_F(ExtraRowsWindow, TheOtherDyyModelDoesNotShowThePrintHeightRow)
 {
     useEdition("Velka_WIRPAL");

@@ -154,6 +154,23 @@ INSTANTIATE_TEST_SUITE_P(Resolutions, UnitRoundTrip,
                              return std::string("Dpi") + info.param.dpi + "Dots" + info.param.dots;
                          });
 
+TEST_F(UnitsWindowTest, ThePaperWidthOfTheSecondPageSwitchesWithItsUnitLabel)
+{
+    startWithMillimetreModel();
+    auto* edit = ctl<QLineEdit>("txt2PageWidth");
+    auto* label = ctl<QLabel>("Label17");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), lang(QStringLiteral("1033"), "rdoMM"));
+    edit->setText(QStringLiteral("25"));
+    window->rdoInchClick();
+    EXPECT_EQ(edit->text(), QStringLiteral("0.98"));
+    EXPECT_EQ(label->text(), lang(QStringLiteral("1033"), "rdoInch"));
+    window->rdoMMClick();
+    EXPECT_EQ(edit->text(), QStringLiteral("25"));
+    EXPECT_EQ(label->text(), lang(QStringLiteral("1033"), "rdoMM"));
+}
+
 TEST_F(UnitsWindowTest, UnitSwitchLeavesEmptyAndNonNumberTextsAlone)
 {
     startWithMillimetreModel();
