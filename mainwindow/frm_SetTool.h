@@ -296,6 +296,9 @@ public:
     void ApplyExtraRowCaptions();
     // The resolution row as the page adaptation decides it; `testTag` appends the test tag to its label.
     void LayoutDpiRow(bool visible, bool testTag);
+    // Puts the second page's rows in the order the page adaptation placed them (each row named by its
+    // controls, the label second), the rows it did not place below them.
+    void OrderSecondPageRows(const std::vector<SecondPageRow>& placed);
     // page2BtnHeight: sends the print height alone, with its own port open and close.
     void page2HeightSet();
     // What the last page2HeightSet did.

@@ -24,6 +24,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -75,6 +76,48 @@ void TfrmSetTool::BuildPrintHeightRow()
                        static_cast<QWidget*>(range), static_cast<QWidget*>(set)})
         w->hide();
     ApplyExtraRowCaptions();
+}
+
+void TfrmSetTool::OrderSecondPageRows(const std::vector<SecondPageRow>& placed)
+{
+    QWidget* page = control(QStringLiteral("tabComSet2"));
+    auto* grid = page != nullptr ? qobject_cast<QGridLayout*>(page->layout()) : nullptr;
+    if (grid == nullptr)
+        return;
+    // Every row of the grid with its items, by the name of the label in its first column.
+    struct GridRow {
+        QString label;
+        QList<std::pair<QLayoutItem*, int>> items; // the item and its column
+    };
+    std::vector<GridRow> rows(std::size_t(grid->rowCount()));
+    for (int i = grid->count() - 1; i >= 0; --i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        QLayoutItem* item = grid->takeAt(i);
+        if (column == 0 && item->widget() != nullptr)
+            rows[std::size_t(row)].label = item->widget()->objectName();
+        rows[std::size_t(row)].items.prepend({item, column});
+    }
+    std::vector<const GridRow*> order;
+    const auto take = [&](const GridRow& row) {
+        if (!row.items.isEmpty() && std::find(order.begin(), order.end(), &row) == order.end())
+            order.push_back(&row);
+    };
+    for (const SecondPageRow& p : placed) {
+        for (const GridRow& row : rows) {
+            if (!row.label.isEmpty() && row.label == p.controls.value(1))
+                take(row);
+        }
+    }
+    for (const GridRow& row : rows)
+        take(row);
+    for (int r = 0; r < int(rows.size()); ++r)
+        grid->setRowStretch(r, 0);
+    for (int r = 0; r < int(order.size()); ++r) {
+        for (const auto& [item, column] : order[std::size_t(r)]->items)
+            grid->addItem(item, r, column);
+    }
+    grid->setRowStretch(int(order.size()), 1); // the room below the rows
 }
 
 void TfrmSetTool::BuildDpiRow()

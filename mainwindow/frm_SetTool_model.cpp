@@ -333,6 +333,7 @@ void TfrmSetTool::adaptPages()
     // The firmware-version check also needs the command library, which the plan does not know of; no step
     // after it touches its controls.
     AdaptFirmwareCheck();
+    OrderSecondPageRows(plan.secondPageRows);
     // The resolution row of the other-settings page: shown, never written.
     LayoutDpiRow(plan.otherRows.dpiRowVisible, plan.otherRows.dpiTestTag);
 }

@@ -9,9 +9,12 @@
 #include <QFileInfo>
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <string>
 
 namespace
 {
@@ -58,6 +61,26 @@ TEST_F(ExtraRowsWindow, TheDyy11VkcPlacesThePrintHeightRowWithItsButton)
     EXPECT_EQ(ctl<QPushButton>("page2BtnHeight")->text(), QStringLiteral("Set"));
 }
 
+// The rows of the second page, by their labels, from the top, as the window shows them.
+std::string ShownSecondPageRows(const TfrmSetTool& window)
+{
+    auto* grid = qobject_cast<QGridLayout*>(window.control(QStringLiteral("tabComSet2"))->layout());
+    QStringList labels;
+    for (int r = 0; grid != nullptr && r < grid->rowCount(); ++r) {
+        QLayoutItem* item = grid->itemAtPosition(r, 0);
+        if (item != nullptr && item->widget() != nullptr && !item->widget()->isHidden())
+            labels << item->widget()->objectName();
+    }
+    return labels.join(u' ').toStdString();
+}
+
+TEST_F(ExtraRowsWindow, TheSecondPageShowsItsRowsInTheOrderTheModelPlacesThem)
+{
+    connectToDyy(1);
+    EXPECT_EQ(ShownSecondPageRows(*window), "lblPrintMode lblRiband lbl2Density lbl2BuzzerVolume lbl2HorizontalOffset "
+                                            "lbl2VerticalOffset lblDetectionSwitch lbl2PrintHeight");
+}
+
 // The value range beside each edit of the second page, as the English file words it.
 struct RangeLabel {
     const char* name;
@@ -98,6 +121,7 @@ TEST_F(ExtraRowsWindow, APageWidthModelShowsThePaperWidthUnitAndTheHeatTimeRange
     EXPECT_FALSE(ctl("Label31")->isHidden());
     EXPECT_EQ(ctl<QLabel>("Label31")->text(), QStringLiteral("50 to 150 %"));
     EXPECT_TRUE(ctl("Label24")->isHidden());
+    EXPECT_EQ(ShownSecondPageRows(*window), "lbl2PageWidth lblCutterRetreat lbl2HeatTime");
 }
 
 TEST_F(ExtraRowsWindow, TheOtherDyyModelDoesNotShowThePrintHeightRow)
