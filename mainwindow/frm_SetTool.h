@@ -602,6 +602,7 @@ private:
     void ScreenEraseClick();     // Button5
     void Timer1Timer();
     void ResetScreenDownload();
+    void RefillScreenKindList();
     void EndScreenDownload(bool showResult);
     std::unique_ptr<ScreenDownloadSession> screenSession_;
     QPointer<QTimer> Timer1;

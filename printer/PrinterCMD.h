@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace platform {
+class AnsiCodec;
+}
+
 // ---- Frame ----------------------------------------------------------------------------------------
 
 // One text command on the wire: Prefix, one verb, the words, End. No length field, no checksum.
@@ -163,8 +167,10 @@ BuiltTextCommand BuildDoCmdArgs(QByteArrayView a, QByteArrayView b, const QStrin
 // a quoted word or a bare token (a decimal size) without blanks, commas or quotes.
 BuiltTextCommand BuildDoCmdList(QByteArrayView a, QByteArrayView b, QByteArrayView c);
 // prefix + "setval " + name + " " + value in double quotes + CR LF; lowerCase turns A-Z of the value
-// into a-z (nothing else changes; the name stays as it is).
-BuiltTextCommand BuildSetValCmd(QByteArrayView name, const QString& value, bool lowerCase = false);
+// into a-z (nothing else changes; the name stays as it is). The value goes out in the printer code page,
+// or in `codec` when one is given (a value the printer only understands in one code page).
+BuiltTextCommand BuildSetValCmd(QByteArrayView name, const QString& value, bool lowerCase = false,
+                                const platform::AnsiCodec* codec = nullptr);
 
 // ---- Port operations of the text layer (PortSetting, PortIsOpen, LastEscResult in core/mdlGlobal.h) ----
 
@@ -217,8 +223,9 @@ bool SetVal(QByteArrayView name, const QString& value);        // port must be o
 bool SetValTraced(QByteArrayView name, const QString& value);  // as SetVal, with a trace line
 bool SetValLower(QByteArrayView name, const QString& value);   // value lower-cased (A-Z only)
 // SetValLower, then the wait and one read of up to n bytes into buffer. -1 when refused, not written or
-// the read failed; else the count received.
-int SetValLowerRead(QByteArrayView name, const QString& value, void* buffer, int n);
+// the read failed; else the count received. `codec` as for BuildSetValCmd.
+int SetValLowerRead(QByteArrayView name, const QString& value, void* buffer, int n,
+                    const platform::AnsiCodec* codec = nullptr);
 
 // ---- Getval readers. Text results hold one character per received byte with NUL bytes dropped
 // ---- (Latin-1 mapping); count receives the bytes received (0 when refused or nothing came) ----
