@@ -76,7 +76,7 @@ bool isBareToken(QByteArrayView w)
 // The value in the printer code page, or the fault.
 TextCmdFault encodeQuotedValue(const QString& value, QByteArray& out, const platform::AnsiCodec* codec = nullptr)
 {
-    const TextCmdFault fault = CheckQuotedValue(value);
+    const TextCmdFault fault = CheckQuotedChars(value);
     if (fault != TextCmdFault::None)
         return fault;
     const std::optional<QByteArray> bytes = (codec != nullptr ? *codec : platform::AnsiCodec::system()).encode(value);
@@ -319,6 +319,15 @@ BuiltTextCommand LastTextCommandRefusal() { return t_lastRefusal; }
 
 TextCmdFault CheckQuotedValue(const QString& value)
 {
+    if (const TextCmdFault f = CheckQuotedChars(value); f != TextCmdFault::None)
+        return f;
+    if (!platform::AnsiCodec::system().canEncode(value))
+        return TextCmdFault::NotInCodePage;
+    return TextCmdFault::None;
+}
+
+TextCmdFault CheckQuotedChars(const QString& value)
+{
     for (const QChar ch : value) {
         switch (ch.unicode()) {
         case u'"':
@@ -336,8 +345,6 @@ TextCmdFault CheckQuotedValue(const QString& value)
         if (ch.category() == QChar::Other_Control)
             return TextCmdFault::ControlChar;
     }
-    if (!platform::AnsiCodec::system().canEncode(value))
-        return TextCmdFault::NotInCodePage;
     return TextCmdFault::None;
 }
 

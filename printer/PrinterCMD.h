@@ -129,6 +129,8 @@ QString TextCmdFaultText(TextCmdFault fault);
 // quote, CR, LF, NUL or other control character, and it must convert to the printer code page
 // (platform::AnsiCodec::system()) without loss. Windows use this to name the wrong field up front.
 TextCmdFault CheckQuotedValue(const QString& value);
+// The same without the code-page check: the characters alone (for a value sent in a fixed code page).
+TextCmdFault CheckQuotedChars(const QString& value);
 
 // A built command, or the argument that was refused.
 struct BuiltTextCommand {

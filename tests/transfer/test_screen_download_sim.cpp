@@ -301,6 +301,11 @@ struct EarlyReportCase {
     int reportGapMs;  // pause of the printer before each report; 0: straight behind the last acknowledgement
 };
 
+void PrintTo(const EarlyReportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ScreenV20Logo : public ScreenV20, public ::testing::WithParamInterface<EarlyReportCase> {};
 
 TEST_P(ScreenV20Logo, aLogoIsAnnouncedInTheChineseCodePageAndEndsWithThePrintersReports)
