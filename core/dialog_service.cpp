@@ -1,6 +1,9 @@
 // Message boxes through one replaceable service, so worker threads and tests never show widgets directly.
 #include "core/dialog_service.h"
 
+#include "core/mdlGlobal.h"
+#include "core/text_provider.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -65,6 +68,16 @@ void showInfoBox(const QString& caption, const QString& text) { dialogs().show(B
 bool askOkCancelBox(const QString& caption, const QString& text)
 {
     return dialogs().show(BoxKind::Question, caption, text);
+}
+
+bool confirmCloseDuringDownload()
+{
+    return askOkCancelBox(MsgTitleWarn, langText(QStringLiteral("msgCloseStopsDownload")));
+}
+
+void noteDownloadStoppedByClose()
+{
+    showInfoBox(MsgTitleWarn, langText(QStringLiteral("msgDownloadStoppedByClose")));
 }
 
 bool RecordingDialogService::show(BoxKind kind, const QString& caption, const QString& text)

@@ -27,6 +27,11 @@ void showErrorBox(const QString& caption, const QString& text);
 void showInfoBox(const QString& caption, const QString& text);
 bool askOkCancelBox(const QString& caption, const QString& text);
 
+// A window that is asked to close while a download to the printer runs: asks whether to close anyway
+// (true: close), and afterwards says that the download was stopped. Language texts of the current language.
+bool confirmCloseDuringDownload();
+void noteDownloadStoppedByClose();
+
 // Records every box instead of showing it; answers questions with `answer`. For tests.
 class RecordingDialogService : public DialogService {
 public:

@@ -20,6 +20,9 @@
 #include "printer/mdlZumoVar.h"
 #include "tools/FrameRfidTest.h"
 #include "tools/raw_command_page.h"
+#include "transfer/frame_down_font_lib.h"
+#include "transfer/screen_download.h"
+#include "transfer/transfer_state.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -540,6 +543,13 @@ void TfrmSetTool::StopWorkers()
         RawCommandPage->StopCyclic();
     // The firmware, DFU and OTA workers stop cooperatively and are joined.
     StopFirmwareWorkers();
+    // The screen download sends nothing more; the font library's worker and task stop too.
+    if (screenSession_ && screenSession_->running())
+        EndScreenDownload(false);
+    if (auto* frame = qobject_cast<TfraDownFontLib*>(FraDownFontLib.data())) {
+        frame->StopType1Thread();
+        frame->StopType2Download();
+    }
 }
 
 QString TfrmSetTool::FreeFormObjects()
@@ -614,8 +624,22 @@ void TfrmSetTool::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A download is never cut without a word: the user chooses, and hears what the close did.
+    const bool downloading = AnyDownloadRunning();
+    if (downloading && !core::confirmCloseDuringDownload()) {
+        event->ignore();
+        return;
+    }
     StopWorkers();
+    if (downloading)
+        core::noteDownloadStoppedByClose();
     event->accept();
+}
+
+bool TfrmSetTool::AnyDownloadRunning() const
+{
+    return DownloadRunning() || FirmwareTransferRunning() || (screenSession_ && screenSession_->running()) ||
+           otaRunning_ || fontLibRunning_ || DownTransferRunning();
 }
 
 void TfrmSetTool::RefreshIntelligentVarFrames()

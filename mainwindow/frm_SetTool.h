@@ -314,6 +314,8 @@ public:
     void timDFUTimer();
     // True while a download of the files or fonts page runs (its button shows the stop caption).
     bool DownloadRunning() const;
+    // Any transfer to the printer that closing the window would cut: files, fonts, firmware, screen, font library.
+    bool AnyDownloadRunning() const;
     void DoActive_Bitmap(QAbstractButton* sender);
     void DoActive_Label(QAbstractButton* sender);
     void DoActive_AutoTmp(QAbstractButton* sender);
@@ -602,6 +604,7 @@ private:
     void ScreenEraseClick();     // Button5
     void Timer1Timer();
     void ResetScreenDownload();
+    void RefillScreenKindList();
     void EndScreenDownload(bool showResult);
     std::unique_ptr<ScreenDownloadSession> screenSession_;
     QPointer<QTimer> Timer1;

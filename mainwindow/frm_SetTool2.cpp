@@ -291,8 +291,16 @@ void TfrmSetTool2::resizeEvent(QResizeEvent* event)
 
 void TfrmSetTool2::closeEvent(QCloseEvent* event)
 {
+    // A running download is never cut without a word: the user chooses, and hears what the close did.
+    const bool downloading = DownAutoTempFrame != nullptr && DownAutoTempFrame->TransferRunning();
+    if (downloading && !core::confirmCloseDuringDownload()) {
+        event->ignore();
+        return;
+    }
     if (DownAutoTempFrame != nullptr)
         DownAutoTempFrame->CancelTransfer();
+    if (downloading)
+        core::noteDownloadStoppedByClose();
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();

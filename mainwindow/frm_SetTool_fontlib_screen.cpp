@@ -1,6 +1,7 @@
 // Main window: the font-library frame, the screen group of the printer page and the screen dialog.
 #include "mainwindow/frm_SetTool.h"
 
+#include "core/debug_log.h"
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
@@ -99,6 +100,31 @@ void TfrmSetTool::btnScreenClick()
 }
 
 // ---- Screen group of the printer page ----
+
+// The kinds offered: screen files always, logos only on V10 printers. Refilled whenever the generation may
+// have changed (a language switch, a model applied, a detection before a download), keeping the choice.
+void TfrmSetTool::RefillScreenKindList()
+{
+    auto* kind = control<QComboBox>(QStringLiteral("ComboBox1"));
+    if (kind == nullptr)
+        return;
+    QStringList kinds{Lang(QStringLiteral("FormScreen_pct1"))};
+    if (ProtocolGeneration == 2)
+        kinds << Lang(QStringLiteral("FormScreen_pct2"));
+    QStringList now;
+    for (int i = 0; i < kind->count(); ++i)
+        now << kind->itemText(i);
+    if (now == kinds)
+        return;
+    const int chosen = kind->currentIndex();
+    {
+        const QSignalBlocker block(kind);
+        kind->clear();
+        kind->addItems(kinds);
+        kind->setCurrentIndex(chosen >= 0 && chosen < kinds.size() ? chosen : 0);
+    }
+    ComboBox1Change();
+}
 
 void TfrmSetTool::ComboBox1Change()
 {
@@ -211,10 +237,23 @@ void TfrmSetTool::ScreenDownloadClick()
     req.baseModel = model;
     req.portKindOne = GlobalVar != nullptr && GlobalVar->PortKind == 1;
     req.modelPortKind = GlobalVar != nullptr ? GlobalVar->ModelPortKind : 0;
-    req.detectGeneration = [] {
+    req.detectGeneration = [this] {
         ProtocolGeneration = DetectProtocolGeneration();
+        RefillScreenKindList();
         return ProtocolGeneration.load();
     };
+    // While the printer takes its time over the announcement, the progress line says so.
+    req.onWaiting = [this] {
+        if (auto* l = control<QLabel>(QStringLiteral("Label6"))) {
+            l->setText(Lang(QStringLiteral("Lang_Word_Waiting")));
+            l->show();
+        }
+    };
+    req.trace = [this](const QString& line) { addTestLog(line); };
+    if (IsDebugMode()) {
+        req.debugAsk = [](const QString& question) { return core::askOkCancelBox(MsgTitleMessage, question); };
+        req.debugNote = [](const QString& note) { core::showInfoBox(MsgTitleMessage, note); };
+    }
     button->setText(MainTexts.MsgCCText);
     screenSession_ = std::make_unique<ScreenDownloadSession>();
     const ScreenResult r = screenSession_->start(req);

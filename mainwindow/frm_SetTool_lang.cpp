@@ -313,10 +313,7 @@ void TfrmSetTool::ApplyScreenAndFontItems()
     // Screen resources: the file types, and the kinds (logos only on V10 printers).
     setComboItems(control<QComboBox>(QStringLiteral("cmbDFUType")),
                   {Lang(QStringLiteral("cmbDFUType_Item2")), Lang(QStringLiteral("cmbDFUType_Item3"))}, 0);
-    QStringList kinds{Lang(QStringLiteral("FormScreen_pct1"))};
-    if (ProtocolGeneration == 2)
-        kinds << Lang(QStringLiteral("FormScreen_pct2"));
-    setComboItems(control<QComboBox>(QStringLiteral("ComboBox1")), kinds, 0);
+    RefillScreenKindList();
     ApplyFontLibAndScreenTexts();
     // The Wi-Fi mode list is refilled by the model application.
     if (auto* wifiMode = control<QComboBox>(QStringLiteral("cmbWifiMode"))) {

@@ -342,6 +342,8 @@ void TfrmSetTool::adaptPages()
 void TfrmSetTool::fillFileAndCodePageLists()
 {
     FillFileTypeList();
+    // The generation has just been detected: the screen kinds follow it.
+    RefillScreenKindList();
 }
 
 void TfrmSetTool::fillPrintSpeedList()

@@ -215,6 +215,7 @@ void TfrmSetTool::TBClick(QToolButton* button)
                     if (auto* w = control(QLatin1String(hidden)))
                         w->hide();
                 }
+                RefillScreenKindList();
                 if (auto* kind = control<QComboBox>(QStringLiteral("ComboBox1")); kind && kind->count() > 0)
                     kind->setCurrentIndex(0);
                 ShowPage(page, button);

@@ -74,12 +74,12 @@ bool isBareToken(QByteArrayView w)
 }
 
 // The value in the printer code page, or the fault.
-TextCmdFault encodeQuotedValue(const QString& value, QByteArray& out)
+TextCmdFault encodeQuotedValue(const QString& value, QByteArray& out, const platform::AnsiCodec* codec = nullptr)
 {
-    const TextCmdFault fault = CheckQuotedValue(value);
+    const TextCmdFault fault = CheckQuotedChars(value);
     if (fault != TextCmdFault::None)
         return fault;
-    const std::optional<QByteArray> bytes = platform::AnsiCodec::system().encode(value);
+    const std::optional<QByteArray> bytes = (codec != nullptr ? *codec : platform::AnsiCodec::system()).encode(value);
     if (!bytes)
         return TextCmdFault::NotInCodePage;
     // Multi-byte code pages never use these bytes inside a character; checked anyway, since the
@@ -319,6 +319,15 @@ BuiltTextCommand LastTextCommandRefusal() { return t_lastRefusal; }
 
 TextCmdFault CheckQuotedValue(const QString& value)
 {
+    if (const TextCmdFault f = CheckQuotedChars(value); f != TextCmdFault::None)
+        return f;
+    if (!platform::AnsiCodec::system().canEncode(value))
+        return TextCmdFault::NotInCodePage;
+    return TextCmdFault::None;
+}
+
+TextCmdFault CheckQuotedChars(const QString& value)
+{
     for (const QChar ch : value) {
         switch (ch.unicode()) {
         case u'"':
@@ -336,8 +345,6 @@ TextCmdFault CheckQuotedValue(const QString& value)
         if (ch.category() == QChar::Other_Control)
             return TextCmdFault::ControlChar;
     }
-    if (!platform::AnsiCodec::system().canEncode(value))
-        return TextCmdFault::NotInCodePage;
     return TextCmdFault::None;
 }
 
@@ -421,12 +428,13 @@ BuiltTextCommand BuildDoCmdList(QByteArrayView a, QByteArrayView b, QByteArrayVi
     return built;
 }
 
-BuiltTextCommand BuildSetValCmd(QByteArrayView name, const QString& value, bool lowerCase)
+BuiltTextCommand BuildSetValCmd(QByteArrayView name, const QString& value, bool lowerCase,
+                                const platform::AnsiCodec* codec)
 {
     if (!isQuotedWords(name, true))
         return refused(TextCmdFault::BadWord, "name");
     QByteArray bytes;
-    if (const TextCmdFault f = encodeQuotedValue(lowerCase ? lowerAsciiLetters(value) : value, bytes);
+    if (const TextCmdFault f = encodeQuotedValue(lowerCase ? lowerAsciiLetters(value) : value, bytes, codec);
         f != TextCmdFault::None)
         return refused(f, "value");
     BuiltTextCommand b;

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <string_view>
 
+namespace platform {
+class AnsiCodec;
+}
+
 // ---- Frame ----------------------------------------------------------------------------------------
 
 // One text command on the wire: Prefix, one verb, the words, End. No length field, no checksum.
@@ -125,6 +129,8 @@ QString TextCmdFaultText(TextCmdFault fault);
 // quote, CR, LF, NUL or other control character, and it must convert to the printer code page
 // (platform::AnsiCodec::system()) without loss. Windows use this to name the wrong field up front.
 TextCmdFault CheckQuotedValue(const QString& value);
+// The same without the code-page check: the characters alone (for a value sent in a fixed code page).
+TextCmdFault CheckQuotedChars(const QString& value);
 
 // A built command, or the argument that was refused.
 struct BuiltTextCommand {
@@ -163,8 +169,10 @@ BuiltTextCommand BuildDoCmdArgs(QByteArrayView a, QByteArrayView b, const QStrin
 // a quoted word or a bare token (a decimal size) without blanks, commas or quotes.
 BuiltTextCommand BuildDoCmdList(QByteArrayView a, QByteArrayView b, QByteArrayView c);
 // prefix + "setval " + name + " " + value in double quotes + CR LF; lowerCase turns A-Z of the value
-// into a-z (nothing else changes; the name stays as it is).
-BuiltTextCommand BuildSetValCmd(QByteArrayView name, const QString& value, bool lowerCase = false);
+// into a-z (nothing else changes; the name stays as it is). The value goes out in the printer code page,
+// or in `codec` when one is given (a value the printer only understands in one code page).
+BuiltTextCommand BuildSetValCmd(QByteArrayView name, const QString& value, bool lowerCase = false,
+                                const platform::AnsiCodec* codec = nullptr);
 
 // ---- Port operations of the text layer (PortSetting, PortIsOpen, LastEscResult in core/mdlGlobal.h) ----
 
@@ -217,8 +225,9 @@ bool SetVal(QByteArrayView name, const QString& value);        // port must be o
 bool SetValTraced(QByteArrayView name, const QString& value);  // as SetVal, with a trace line
 bool SetValLower(QByteArrayView name, const QString& value);   // value lower-cased (A-Z only)
 // SetValLower, then the wait and one read of up to n bytes into buffer. -1 when refused, not written or
-// the read failed; else the count received.
-int SetValLowerRead(QByteArrayView name, const QString& value, void* buffer, int n);
+// the read failed; else the count received. `codec` as for BuildSetValCmd.
+int SetValLowerRead(QByteArrayView name, const QString& value, void* buffer, int n,
+                    const platform::AnsiCodec* codec = nullptr);
 
 // ---- Getval readers. Text results hold one character per received byte with NUL bytes dropped
 // ---- (Latin-1 mapping); count receives the bytes received (0 when refused or nothing came) ----

@@ -198,9 +198,9 @@ bool SetValLower(QByteArrayView name, const QString& value)
     return sendSetVal("SetValLower", BuildSetValCmd(name, value, true), false);
 }
 
-int SetValLowerRead(QByteArrayView name, const QString& value, void* buffer, int n)
+int SetValLowerRead(QByteArrayView name, const QString& value, void* buffer, int n, const platform::AnsiCodec* codec)
 {
-    const BuiltTextCommand built = BuildSetValCmd(name, value, true);
+    const BuiltTextCommand built = BuildSetValCmd(name, value, true, codec);
     if (!accept("SetValLowerRead", built) || !validBuffer(buffer, n, 1, "SetValLowerRead"))
         return -1;
     dropStaleReply();

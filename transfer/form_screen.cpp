@@ -318,16 +318,19 @@ void Tfrm_Screen::stopTransfer()
 
 void Tfrm_Screen::closeEvent(QCloseEvent* event)
 {
-    // Closing mid-transfer stops it and closes the port.
-    if (running())
-        stopTransfer();
+    // Closing goes through done(), which asks first while a transfer runs.
     QDialog::closeEvent(event);
 }
 
 void Tfrm_Screen::done(int result)
 {
-    if (running())
+    // Closing mid-transfer asks first; a close the user confirms stops the transfer and closes the port.
+    if (running()) {
+        if (!core::confirmCloseDuringDownload())
+            return;
         stopTransfer();
+        core::noteDownloadStoppedByClose();
+    }
     QDialog::done(result);
 }
 

@@ -462,6 +462,22 @@ void TfraDownFonts::btnTestFontClick()
 
 // ---- The windows ----
 
+namespace {
+
+// A dialog that closes while its frame downloads asks first; a confirmed close stops the transfer and says so.
+template <typename Frame> bool closeStopsTransfer(Frame& frame)
+{
+    if (!frame.TransferRunning())
+        return true;
+    if (!core::confirmCloseDuringDownload())
+        return false;
+    frame.CancelTransfer();
+    core::noteDownloadStoppedByClose();
+    return true;
+}
+
+}  // namespace
+
 TfrmDownPaperRollKey::TfrmDownPaperRollKey(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDownPaperRollKey"));
@@ -483,7 +499,8 @@ void TfrmDownPaperRollKey::SetDownloadKind(int kind)
 
 void TfrmDownPaperRollKey::done(int result)
 {
-    frame_->CancelTransfer();
+    if (!closeStopsTransfer(*frame_))
+        return;
     QDialog::done(result);
 }
 
@@ -499,6 +516,7 @@ TfrmDownFonts::TfrmDownFonts(QWidget* parent) : QDialog(parent)
 
 void TfrmDownFonts::done(int result)
 {
-    frame_->CancelTransfer();
+    if (!closeStopsTransfer(*frame_))
+        return;
     QDialog::done(result);
 }

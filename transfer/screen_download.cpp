@@ -7,6 +7,7 @@
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/waits.h"
+#include "platform/ansi_codec.h"
 #include "printer/PrinterCMD.h"
 #include "printer/mdlConst_Ftn.h"
 #include "printer/mdlPrinterLib_ESC.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <array>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcScreen, "transfer.screen")
 
@@ -44,15 +46,30 @@ QByteArray answerWord(const char* bytes, int count)
     return out;
 }
 
-// One byte beyond an expected reply, without waiting: a longer reply is a wrong length.
-bool moreArrived()
+// What has arrived behind an expected reply, without waiting for more (at most `maximum` bytes).
+QByteArray arrivedBehind(int maximum)
 {
+    QByteArray out;
     const PrinterHandle h = EscPrinterHandle.load();
     if (h == nullptr)
-        return false;
-    char b = 0;
-    int n = 0;
-    return ReadPendingData(h, &b, 1, &n) == 0 && n > 0;
+        return out;
+    std::array<char, kReportReadBytes> buffer{};
+    while (out.size() < maximum) {
+        int n = 0;
+        const int want = std::min<int>(kReportReadBytes, maximum - static_cast<int>(out.size()));
+        if (ReadPendingData(h, buffer.data(), want, &n) != 0 || n <= 0)
+            break;
+        out.append(buffer.data(), n);
+    }
+    return out;
+}
+
+// The logo's kind in the announcement. Printers know this word only in the Chinese code page, whatever the
+// code page of the computer that sends it.
+const platform::AnsiCodec& logoTypeCodec()
+{
+    static const platform::AnsiCodec codec("CP936");
+    return codec;
 }
 
 }  // namespace
@@ -153,12 +170,19 @@ ScreenLogo LoadScreenLogo(const QString& path)
 
 ScreenDownloadSession::~ScreenDownloadSession() { cancel(); }
 
+void ScreenDownloadSession::trace(const QString& line) const
+{
+    if (request_.trace)
+        request_.trace(QStringLiteral("screen download: ") + line);
+}
+
 ScreenResult ScreenDownloadSession::refuse(ScreenResult r)
 {
     claim_.reset();
     running_ = false;
     result_ = r;
     qCInfo(lcScreen) << "screen download refused:" << ScreenResultText(r);
+    trace(QStringLiteral("refused: ") + QLatin1String(ScreenResultText(r)));
     return r;
 }
 
@@ -169,6 +193,7 @@ ScreenResult ScreenDownloadSession::fail(ScreenResult r)
     running_ = false;
     result_ = r;
     qCWarning(lcScreen) << "screen download failed:" << ScreenResultText(r);
+    trace(QStringLiteral("failed: ") + QLatin1String(ScreenResultText(r)));
     return r;
 }
 
@@ -179,6 +204,7 @@ ScreenResult ScreenDownloadSession::finish()
     running_ = false;
     result_ = ScreenResult::Finished;
     qCInfo(lcScreen) << "screen download of" << size_ << "bytes finished";
+    trace(QStringLiteral("finished, %1 bytes").arg(size_));
     return result_;
 }
 
@@ -193,6 +219,7 @@ ScreenResult ScreenDownloadSession::start(const ScreenDownloadRequest& request)
     packets_ = {};
     stage_ = Stage::Packets;
     reader_.reset();
+    earlyReport_.clear();
     claim_ = DownTransferClaim::tryClaim("screen download");
     if (!claim_)
         return refuse(ScreenResult::Busy);
@@ -238,10 +265,15 @@ ScreenResult ScreenDownloadSession::start(const ScreenDownloadRequest& request)
     if (!OpenPortIfClosed())
         return refuse(ScreenResult::PortNotOpened);
     generation_ = request.v10Only ? 2 : (request.detectGeneration ? request.detectGeneration() : ProtocolGeneration.load());
+    trace(QStringLiteral("kind %1, generation %2, file %3").arg(int(request.kind)).arg(generation_).arg(name));
     if (generation_ != 1 && generation_ != 2)
         return fail(ScreenResult::GenerationUnknown);
 
     if (logo) {
+        // Debug mode: the developer may send the picture file as it is, to try the printer's own decoding.
+        bool sendFileUnchanged = false;
+        if (request.debugAsk)
+            sendFileUnchanged = request.debugAsk(QStringLiteral("test - set pic file type？"));
         std::array<char, 4> cap{};
         const int got = GetValArgToBuffer(wordView(CmdWord("lcd_logo_capacity")), id, cap.data(), 4);
         std::uint32_t capacity = 0;
@@ -249,14 +281,26 @@ ScreenResult ScreenDownloadSession::start(const ScreenDownloadRequest& request)
             for (int i = 3; i >= 0; --i)
                 capacity = (capacity << 8) | static_cast<std::uint8_t>(cap[i]);
         }
-        if (request.capacityOverride)
-            capacity = *request.capacityOverride;
-        const std::optional<QByteArray> bytes = LcdLogoImage::build(picture->head, picture->pixels);
-        if (!bytes)
-            return fail(ScreenResult::PictureFailed);
-        if (bytes->size() > static_cast<qint64>(capacity))
+        trace(QStringLiteral("logo capacity %1 bytes (%2 bytes answered)").arg(capacity).arg(got));
+        if (request.debugNote)
+            request.debugNote(QStringLiteral("PARA_lcd_logo_capacity:") + QString::number(capacity));
+        if (request.debugAsk && request.debugAsk(QStringLiteral("忽略空间大小不足判断吗？")))
+            capacity = kLogoCapacityIgnored;
+        if (sendFileUnchanged) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                return fail(ScreenResult::FileUnreadable);
+            data = f.readAll();
+            if (data.isEmpty())
+                return fail(ScreenResult::FileEmpty);
+        } else {
+            const std::optional<QByteArray> bytes = LcdLogoImage::build(picture->head, picture->pixels);
+            if (!bytes)
+                return fail(ScreenResult::PictureFailed);
+            data = *bytes;
+        }
+        if (data.size() > static_cast<qint64>(capacity))
             return fail(ScreenResult::LogoTooLarge);
-        data = *bytes;
         // The capacity query closes the port behind it.
         if (!OpenPortIfClosed())
             return refuse(ScreenResult::PortNotOpened);
@@ -286,10 +330,15 @@ ScreenResult ScreenDownloadSession::announce(DownTransferState& s, const QByteAr
                                                                          : QStringLiteral("type:屏幕LOGO下载;name:");
         const QString value =
             QStringLiteral("len:%1;").arg(data.size()) + type + s.DownPrinterFileName + QLatin1Char(';');
+        trace(QStringLiteral("file_info ") + value + QStringLiteral(", packets of %1 bytes").arg(s.DownBlockSize));
         std::array<char, 3> answer{};
-        const int count = SetValLowerRead(wordView(CmdWord("file_info")), value, answer.data(), 3);
+        const int count = SetValLowerRead(wordView(CmdWord("file_info")), value, answer.data(), 3,
+                                          logo ? &logoTypeCodec() : nullptr);
+        trace(QStringLiteral("file_info answered %1 bytes").arg(count));
         if (count != 3 || answer[0] != 'O' || answer[1] != 'K')
             return fail(ScreenResult::NotAccepted);
+        if (request_.onWaiting)
+            request_.onWaiting();
     } else {
         s.DownBlockSize = kBlockUnitBytes;
         s.DownBlockKB = 1;
@@ -304,10 +353,14 @@ ScreenResult ScreenDownloadSession::announce(DownTransferState& s, const QByteAr
             if (!notWritten)
                 notWritten = EscWriteData(name.toLatin1() + ',' + QByteArray::number(data.size()) + ',') != 0;
         }
+        trace(notWritten ? QStringLiteral("download command not sent")
+                         : QStringLiteral("download command sent, %1 bytes").arg(data.size()));
         if (notWritten)
             return fail(ScreenResult::NotAccepted);
         core::waitMs(kStartWaitMs);
         const bool longWait = feature(FTNNo_Down_LcdResources_Wait01_Type01, model);
+        if (longWait && request_.onWaiting)
+            request_.onWaiting();
         if (!longWait)
             core::waitMs(kStartWaitMs);
         const int reads = longWait ? kStartReadsLong : kStartReadsDefault;
@@ -319,6 +372,7 @@ ScreenResult ScreenDownloadSession::announce(DownTransferState& s, const QByteAr
             if (EscReadData(answer.data(), 2, count) != 0)
                 count = 0;
         }
+        trace(QStringLiteral("download command answered \"%1\"").arg(QString::fromLatin1(answerWord(answer.data(), count))));
         if (answerWord(answer.data(), count) != "OK")
             return fail(ScreenResult::NotAccepted);
         // Whatever follows the "OK" would spoil the first acknowledgement.
@@ -343,6 +397,11 @@ ScreenResult ScreenDownloadSession::step()
         stage_ = Stage::Reports;
         reader_.emplace(generation_);
         sinceReport_.start();
+        trace(QStringLiteral("%1 units sent, waiting for the printer's reports").arg(s.DownBlockCount));
+        if (!earlyReport_.isEmpty()) {
+            const QByteArray early = std::exchange(earlyReport_, QByteArray());
+            return takeReports(s, early);
+        }
         return result_;
     }
     return stage_ == Stage::Packets ? packetStep(s) : reportStep(s);
@@ -352,6 +411,8 @@ ScreenResult ScreenDownloadSession::packetStep(DownTransferState& s)
 {
     const bool v20 = generation_ == 1;
     const int length = static_cast<int>(std::min<qint64>(s.DownBlockSize, qint64(s.DownFileSize) - s.DownOffset));
+    // Nothing that came before this unit may pass for its answer.
+    (void)EscDropArrivedInput();
     const std::optional<QByteArray> unit =
         v20 ? CmdPacketFrame::build(CmdPacketWord::File, s.DownFileData, s.DownOffset, s.DownBlockSize)
             : BlockTransferFrame::build(static_cast<std::uint32_t>(s.DownBlocksSent), s.DownFileData, s.DownOffset,
@@ -372,8 +433,15 @@ ScreenResult ScreenDownloadSession::packetStep(DownTransferState& s)
     int count = 0;
     (void)EscReadDataTimed(buffer.data(), expected, count, kAckTries, kAckTryGapMs);
     QByteArray reply(buffer.data(), std::clamp(count, 0, expected));
-    if (count == expected && moreArrived())
-        reply.append('\0');  // one byte too many: a wrong length
+    const bool last = s.DownBlocksSent >= s.DownBlockCount;
+    if (count == expected) {
+        // A V20 printer may start reporting straight after the last acknowledgement: what follows it then is
+        // the first report. Anywhere else one byte more makes the acknowledgement a wrong length.
+        if (v20 && last)
+            earlyReport_ = arrivedBehind(kReportReadBytes);
+        else if (!arrivedBehind(1).isEmpty())
+            reply.append('\0');
+    }
     if (v20) {
         if (CmdPacketAck::check(reply) != PacketAckCheck::Accepted)
             return fail(ScreenResult::AckFailed);
@@ -422,7 +490,12 @@ ScreenResult ScreenDownloadSession::reportStep(DownTransferState& s)
     const int r = h != nullptr ? ReadPendingData(h, buffer.data(), kReportReadBytes, &count) : -1;
     if (r != 0)
         return fail(ScreenResult::AckFailed);
-    const QList<LcdProgressReport> reports = reader_->feed(QByteArrayView(buffer.data(), count));
+    return takeReports(s, QByteArray(buffer.data(), count));
+}
+
+ScreenResult ScreenDownloadSession::takeReports(DownTransferState& s, const QByteArray& bytes)
+{
+    const QList<LcdProgressReport> reports = reader_->feed(bytes);
     for (const LcdProgressReport& report : reports) {
         sinceReport_.restart();
         if (generation_ == 1) {

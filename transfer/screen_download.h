@@ -67,9 +67,19 @@ struct ScreenDownloadRequest {
     std::function<int()> detectGeneration;
     // Milliseconds the second stage waits for a report before the transfer fails; every report resets it.
     int reportTimeoutMs = 180000;
-    // Debug mode may lift the capacity check: the capacity then counts as this many bytes.
-    std::optional<std::uint32_t> capacityOverride;
+    // Called before the printer is given its time to accept the announcement: the host shows that it waits.
+    std::function<void()> onWaiting;
+    // One line of the developer's trace (the test window's log); empty: no trace.
+    std::function<void(const QString&)> trace;
+    // Debug mode only: a question answered OK (true) or Cancel, and a note shown to the developer. With
+    // them set, a logo's start asks whether to send the picture file unchanged, shows the printer's logo
+    // capacity and asks whether to ignore it.
+    std::function<bool(const QString&)> debugAsk;
+    std::function<void(const QString&)> debugNote;
 };
+
+// The capacity a logo counts with when the developer chose to ignore the printer's own, bytes (20 MiB).
+inline constexpr std::uint32_t kLogoCapacityIgnored = 20971520;
 
 // One screen download on the UI thread: start() checks and announces; the host's timer calls step() every
 // interval() milliseconds while running(); cancel() stops it. The global port is opened at the start and
@@ -113,7 +123,9 @@ private:
     ScreenResult finish();
     ScreenResult announce(DownTransferState& s, const QByteArray& data, const QString& name);
     ScreenResult packetStep(DownTransferState& s);
+    void trace(const QString& line) const;
     ScreenResult reportStep(DownTransferState& s);
+    ScreenResult takeReports(DownTransferState& s, const QByteArray& bytes);
 
     ScreenDownloadRequest request_;
     std::optional<DownTransferClaim> claim_;
@@ -127,5 +139,6 @@ private:
     bool installShown_ = false;
     QString finishItemKey_;
     std::optional<LcdReportReader> reader_;
+    QByteArray earlyReport_;  // V20: report bytes that came right behind the last acknowledgement
     QElapsedTimer sinceReport_;
 };

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 
 #include "printer/PrinterCMD.h"
+#include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoFuncFTN.h"
 #include "printer_sim.h"
 #include "transfer/transfer_state.h"
@@ -122,6 +123,54 @@ TEST_F(ScreenGroupSim, anEmptyScreenFileIsRefusedAndTheWindowUnlocked)
     EXPECT_EQ(button->text(), MainTexts.MsgDLText);
     EXPECT_TRUE(ctl("btnT_Config")->isEnabled());
     EXPECT_EQ(printer->connectionsAccepted(), 0);
+}
+
+// Closing the window mid-download asks first; Cancel keeps the transfer, OK stops it and says so.
+TEST_F(ScreenGroupSim, closingTheWindowDuringADownloadAsksAndThenSaysTheDownloadStopped)
+{
+    startWithV10();
+    // The printer reports slowly, so the download is still running when the window is closed.
+    printer->withScreen([](sim::ScreenReceiver& r) { r.faults.reportGapMs = 2000; });
+    const QString path = data + QStringLiteral("/lcd.img");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(2048, 'a'));
+    }
+    ctl<QLineEdit>("Edit1")->setText(path);
+    ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
+    auto* button = ctl<QPushButton>("Button4");
+    button->setEnabled(true);
+    button->click();
+    ASSERT_TRUE(DownTransferRunning());
+    const QString ask = ZumoVar->GetLangText(QStringLiteral("msgCloseStopsDownload"));
+    const QString stopped = ZumoVar->GetLangText(QStringLiteral("msgDownloadStoppedByClose"));
+    ASSERT_FALSE(ask.isEmpty());
+    ASSERT_FALSE(stopped.isEmpty());
+
+    boxes.answer = false;
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Question);
+    EXPECT_EQ(boxes.boxes().first().text, ask);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(DownTransferRunning()) << "Cancel keeps the download running";
+
+    boxes.clear();
+    boxes.answer = true;
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes().at(0).text, ask);
+    EXPECT_EQ(boxes.boxes().at(1).text, stopped);
+    EXPECT_FALSE(DownTransferRunning());
+    EXPECT_FALSE(PortIsOpenNow(EscPrinterHandle.load()));
+}
+
+TEST_F(ScreenGroupSim, closingTheWindowWithoutADownloadAsksNothing)
+{
+    startWithV10();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(boxes.boxes().isEmpty());
 }
 
 }  // namespace

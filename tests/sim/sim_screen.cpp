@@ -36,7 +36,8 @@ std::uint32_t unitsOf(const QList<ReceivedFile>& files)
 
 bool ScreenReceiver::isLogoType(const QByteArray& type)
 {
-    return type != "lcd_firmfile" && type != "lcd_resources" && type.contains("logo");
+    // "屏幕logo下载" in the Chinese code page (GBK), as the printer's firmware compares it.
+    return type == QByteArray("\xC6\xC1\xC4\xBB" "logo" "\xCF\xC2\xD4\xD8");
 }
 
 QList<ScriptPiece> ScreenReceiver::reports(int generation, std::uint32_t total)

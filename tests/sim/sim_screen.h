@@ -50,7 +50,7 @@ public:
         reportedFiles_ = 0;
     }
 
-    // A V20 logo announcement: its type holds "logo" (the rest is in the host's code page).
+    // A V20 logo announcement: its type is the Chinese word for a screen logo download, in GBK bytes.
     static bool isLogoType(const QByteArray& type);
 
 private:

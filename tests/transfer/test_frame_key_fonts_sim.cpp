@@ -294,6 +294,34 @@ TEST_F(KeyFrameSim, ClosingTheWindowMidTransferCancelsAndClosesThePort)
     EXPECT_LT(sent, 20);
 }
 
+TEST_F(KeyFrameSim, ClosingTheWindowMidTransferAsksFirstAndSaysTheDownloadStopped)
+{
+    auto window = std::make_unique<TfrmDownPaperRollKey>();
+    window->SetDownloadKind(3);
+    TfraDownPaperRollKey& frame = *window->Frame();
+    choose(frame, writeFile(QStringLiteral("key.pub"), sample(20000)));
+    window->show();
+    frame.btnDLFont->click();
+    ASSERT_TRUE(waitFor([&] { return blocksReceived() >= 1; }));
+    boxes.clear();
+    boxes.answer = false;
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Question);
+    EXPECT_EQ(boxes.boxes().first().text, core::langText(QStringLiteral("msgCloseStopsDownload")));
+    EXPECT_TRUE(frame.TransferRunning()) << "Cancel keeps the download running";
+    EXPECT_TRUE(window->isVisible());
+
+    boxes.clear();
+    boxes.answer = true;
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    EXPECT_EQ(boxes.boxes().at(1).kind, core::BoxKind::Info);
+    EXPECT_EQ(boxes.boxes().at(1).text, core::langText(QStringLiteral("msgDownloadStoppedByClose")));
+    EXPECT_FALSE(frame.TransferRunning());
+    EXPECT_FALSE(DownTransferRunning());
+}
+
 TEST_F(KeyFrameSim, DestroyingTheFrameMidTransferGivesThePortBack)
 {
     auto frame = std::make_unique<TfraDownPaperRollKey>();

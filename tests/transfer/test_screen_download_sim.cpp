@@ -293,4 +293,96 @@ TEST_F(ScreenV20, aRefusedAnnouncementEndsWithTheNotReadyMessage)
     EXPECT_EQ(download(ScreenKind::LcdFirmware, writeFile(pattern(100))), ScreenResult::NotAccepted);
 }
 
+// "屏幕logo下载" as GBK bytes with its Latin letters lower-cased, as the announcement carries it.
+const QByteArray kLogoTypeGbk("\xC6\xC1\xC4\xBB" "logo" "\xCF\xC2\xD4\xD8");
+
+struct EarlyReportCase {
+    const char* name;
+    int reportGapMs;  // pause of the printer before each report; 0: straight behind the last acknowledgement
+};
+
+void PrintTo(const EarlyReportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ScreenV20Logo : public ScreenV20, public ::testing::WithParamInterface<EarlyReportCase> {};
+
+TEST_P(ScreenV20Logo, aLogoIsAnnouncedInTheChineseCodePageAndEndsWithThePrintersReports)
+{
+    screenFaults([](sim::ScreenFaults& f) { f.reportGapMs = GetParam().reportGapMs; });
+    const QString path = writeLogo(40, 30);
+    EXPECT_EQ(download(ScreenKind::Logo, path, QStringLiteral("7")), ScreenResult::Finished);
+    const QList<sim::ReceivedFile> f = files();
+    ASSERT_FALSE(f.isEmpty());
+    EXPECT_EQ(f.last().type, kLogoTypeGbk) << "whatever the code page of this computer";
+    EXPECT_EQ(f.last().name, QByteArray("7"));
+    const ScreenLogo logo = LoadScreenLogo(path);
+    EXPECT_EQ(f.last().data, *LcdLogoImage::build(logo.head, logo.pixels));
+    EXPECT_TRUE(screen().endCommands.isEmpty()) << "a V20 logo has no end command";
+    const int total = static_cast<int>((f.last().data.size() + 1023) / 1024);
+    EXPECT_EQ(session.installProgress().maximum, total);
+    EXPECT_EQ(session.installProgress().done, total);
+    EXPECT_FALSE(portOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportTiming, ScreenV20Logo,
+                         ::testing::Values(EarlyReportCase{"reports_straight_behind_the_last_ack", 0},
+                                           EarlyReportCase{"reports_after_a_pause", 5}),
+                         [](const ::testing::TestParamInfo<EarlyReportCase>& info) { return info.param.name; });
+
+TEST_F(ScreenV20, theWaitForTheAcceptedAnnouncementIsShownAndTheStepsAreTraced)
+{
+    int waitingShown = 0;
+    QStringList traced;
+    req.onWaiting = [&] { ++waitingShown; };
+    req.trace = [&](const QString& line) { traced << line; };
+    EXPECT_EQ(download(ScreenKind::LcdFirmware, writeFile(pattern(2048))), ScreenResult::Finished);
+    EXPECT_EQ(waitingShown, 1);
+    const QString all = traced.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("file_info len:2048;type:lcd_firmfile;name:screen.img;"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("finished"))) << all.toStdString();
+}
+
+TEST_F(ScreenV20, aRefusedAnnouncementShowsNoWaitAndTracesTheFailure)
+{
+    transferFaults([](sim::TransferFaults& f) { f.refuseStart = true; });
+    int waitingShown = 0;
+    QStringList traced;
+    req.onWaiting = [&] { ++waitingShown; };
+    req.trace = [&](const QString& line) { traced << line; };
+    EXPECT_EQ(download(ScreenKind::LcdFirmware, writeFile(pattern(100))), ScreenResult::NotAccepted);
+    EXPECT_EQ(waitingShown, 0);
+    EXPECT_TRUE(traced.join(QLatin1Char('\n')).contains(QStringLiteral("failed"))) << traced.join('|').toStdString();
+}
+
+TEST_F(ScreenV10, inDebugModeTheDeveloperMaySendThePictureFileAsItIsAndIgnoreTheCapacity)
+{
+    // 35 bytes of capacity: too small for the picture file, which the developer chose to ignore.
+    printer.setWord("lcd_logo_capacity", QByteArray("\x23\0\0\0", 4));
+    const QString path = writeLogo(4, 4);
+    QStringList asked;
+    QStringList notes;
+    req.debugAsk = [&](const QString& q) {
+        asked << q;
+        return true;
+    };
+    req.debugNote = [&](const QString& n) { notes << n; };
+    EXPECT_EQ(download(ScreenKind::Logo, path, QStringLiteral("2")), ScreenResult::Finished);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("test - set pic file type？"), QStringLiteral("忽略空间大小不足判断吗？")}));
+    EXPECT_EQ(notes, QStringList{QStringLiteral("PARA_lcd_logo_capacity:35")});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(files().last().data, file.readAll()) << "the picture file went unchanged";
+}
+
+TEST_F(ScreenV10, inDebugModeTheCapacityStillRefusesWhenTheDeveloperKeepsIt)
+{
+    printer.setWord("lcd_logo_capacity", QByteArray("\x23\0\0\0", 4));
+    req.debugAsk = [](const QString&) { return false; };
+    req.debugNote = [](const QString&) {};
+    EXPECT_EQ(download(ScreenKind::Logo, writeLogo(2, 1), QStringLiteral("1")), ScreenResult::LogoTooLarge);
+    EXPECT_TRUE(files().isEmpty());
+}
+
 }  // namespace
