@@ -85,7 +85,9 @@ std::optional<QByteArray> EnvVarImage::build(QByteArrayView content)
     if (content.size() > ContentMax)
         return std::nullopt;
     QByteArray image(Size, '\0');
-    std::memcpy(image.data() + 4, content.data(), static_cast<std::size_t>(content.size()));
+    // An empty content (empty env.txt, empty value) has no bytes to copy and may have no data pointer.
+    if (!content.isEmpty())
+        std::memcpy(image.data() + 4, content.data(), static_cast<std::size_t>(content.size()));
     putLe32(image.data(), StdCrc32(0, image.constData() + 4, Size - 4));
     return image;
 }

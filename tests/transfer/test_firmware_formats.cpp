@@ -88,6 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{"lone_cr_breaks", "a=1\rb=\r", "9", QByteArray("a=1\0b=9", 7)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(EnvVarImage, AnEmptyFileAndAnEmptyValueGiveAnImageOfZerosWithItsCrc)
+{
+    // An empty env.txt and an empty value: nothing to copy (the sanitizer build checks the copy's source).
+    const std::optional<QByteArray> image = EnvVarImage::build(EnvVarImage::content(EnvVarImage::splitLines({}), {}));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->size(), 65536);
+    EXPECT_EQ(image->mid(4), QByteArray(65532, '\0'));
+    EXPECT_TRUE(EnvVarImage::crcMatches(*image));
+    EXPECT_TRUE(EnvVarImage::build(QByteArrayView()).has_value());
+}
+
 TEST(EnvVarImage, RefusesContentThatDoesNotFit)
 {
     EXPECT_TRUE(EnvVarImage::build(QByteArray(65532, 'x')).has_value());
