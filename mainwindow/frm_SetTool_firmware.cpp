@@ -509,15 +509,7 @@ void TfrmSetTool::btnEnvVarClick()
             core::showInfoBox(MsgTitleMessage, texts.success());
             return;
         }
-        QString detail;
-        if (r.status)
-            detail = FormatLanguageText(texts.StatusRejected, {QString::number(*r.status)});
-        else if (r.step == firmware::EnvVarResult::Step::WriteFailed)
-            detail = FormatLanguageText(texts.WriteFailed, {r.detail});
-        else if (r.step == firmware::EnvVarResult::Step::DfuNotSent)
-            detail = texts.DfuNotStarted1 + texts.DfuNotStarted2;
-        else
-            detail = texts.NoStatus;
+        const QString detail = firmware::EnvVarFailureDetail(r, texts);
         core::showInfoBox(MsgTitleMessage,
                           texts.Download + texts.Fail + texts.Exclamation + texts.Space + detail);
     } catch (const std::exception& e) {

@@ -133,10 +133,14 @@ std::optional<QByteArray> RawFirmwareStream::header(const QString& fileName, std
 
 bool RawFirmwareStream::replyIsOk(QByteArrayView reply)
 {
-    qsizetype end = 0;
-    while (end < reply.size() && static_cast<std::uint8_t>(reply[end]) > 32)
-        ++end;
-    return reply.first(end) == QByteArrayView("OK");
+    if (!reply.startsWith(QByteArrayView("OK")))
+        return false;
+    // After "OK" only its line end: any other byte is a second answer or an extra status byte.
+    for (const char c : reply.sliced(2)) {
+        if (c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
 }
 
 int MainWindowPacketSize(QByteArrayView reply)

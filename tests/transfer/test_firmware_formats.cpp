@@ -142,11 +142,15 @@ INSTANTIATE_TEST_SUITE_P(Names, HeaderName,
                                            NameCase{"empty", QString(), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RawFirmwareStream, ReplyReadsOkUpToTheFirstControlByte)
+TEST(RawFirmwareStream, ReplyIsOkWithNothingButItsLineEnd)
 {
     EXPECT_TRUE(RawFirmwareStream::replyIsOk("OK"));
     EXPECT_TRUE(RawFirmwareStream::replyIsOk("OK\r\n"));
-    EXPECT_TRUE(RawFirmwareStream::replyIsOk(QByteArray("OK\0zz", 5)));
+    EXPECT_TRUE(RawFirmwareStream::replyIsOk("OK\n"));
+    // Whatever follows the line end is no part of this answer: a stale or doubled one, an extra byte.
+    EXPECT_FALSE(RawFirmwareStream::replyIsOk(QByteArray("OK\0zz", 5)));
+    EXPECT_FALSE(RawFirmwareStream::replyIsOk(QByteArray("OK\r\n\0", 5)));
+    EXPECT_FALSE(RawFirmwareStream::replyIsOk("OK\r\nO"));
     EXPECT_FALSE(RawFirmwareStream::replyIsOk("NO"));
     EXPECT_FALSE(RawFirmwareStream::replyIsOk("OKAY"));
     EXPECT_FALSE(RawFirmwareStream::replyIsOk("O"));
