@@ -6,12 +6,16 @@
 #include "sim_firmware.h"
 
 #include "core/checksums.h"
+#include "core/mdlConstLangVar.h"
 #include "core/text_provider.h"
+#include "core/waits.h"
 #include "mainwindow/FrameDownFirmwareOta.h"
 #include "mainwindow/file_choice.h"
 #include "mainwindow/mdlMainTexts.h"
+#include "platform/printer_link.h"
 #include "printer/PrinterCMD.h"
 #include "printer/mdlDevPrt.h"
+#include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoFuncFTN.h"
 #include "printer/mdlZumoVar.h"
 #include "transfer/firmware_formats.h"
@@ -306,6 +310,65 @@ TEST_F(FirmwareWindowSim, RefusesEnvironmentVariablesThatDoNotFit)
     ctl<QPushButton>("btnEnvVar")->click();
     EXPECT_TRUE(boxHas(QStringLiteral("65533")));
     EXPECT_TRUE(printer->log().isEmpty());
+}
+
+// The environment-variable download's failures name what failed, in the shipped texts.
+TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhenTheHeadWasNotAnswered)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    QFile env(exe + QStringLiteral("env.txt"));
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+    env.write("a=1\r\n");
+    env.close();
+    sim::FirmwareFaults f;
+    f.refuseStart = true;  // the head gets no answer
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; });
+    ctl<QComboBox>("cmbEnvVar")->setCurrentText(QStringLiteral("7"));
+    ctl<QPushButton>("btnEnvVar")->click();
+    EXPECT_TRUE(boxHas(FormatLanguageText(core::langText(QStringLiteral("Lang_FwNoAck")), {QStringLiteral("0")})));
+    EXPECT_FALSE(boxHas(core::langText(QStringLiteral("Lang_FwNoStatus"))));
+    EXPECT_FALSE(boxHas(core::langText(QStringLiteral("Lang_Word_Success"))));
+}
+
+TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhyTheHeadCouldNotBeSent)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    QFile env(exe + QStringLiteral("env.txt"));
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+    env.write("a=1\r\n");
+    env.close();
+    sim::Faults drop;
+    drop.dropAfterCommand = true;  // the printer goes away after do "dfu"
+    printer->setFaults(drop);
+    core::setWaitScale(1);  // the pause after do "dfu" lets the closed connection be seen
+    ctl<QComboBox>("cmbEnvVar")->setCurrentText(QStringLiteral("7"));
+    ctl<QPushButton>("btnEnvVar")->click();
+    core::setWaitScale(0);
+    const QString reason = EscResultText(printer_link::PeerClosed);
+    ASSERT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(boxHas(FormatLanguageText(core::langText(QStringLiteral("Lang_FwWriteFailed")), {reason})))
+        << (boxes.boxes().isEmpty() ? std::string("no box") : boxes.boxes().last().text.toStdString());
+}
+
+TEST_F(FirmwareWindowSim, TheWindowKeepsPaintingWhileEnvironmentVariablesWaitForTheirStatus)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    QFile env(exe + QStringLiteral("env.txt"));
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+    env.write("a=1\r\n");
+    env.close();
+    sim::FirmwareFaults f;
+    f.silentStatus = true;
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; });
+    ctl<QComboBox>("cmbEnvVar")->setCurrentText(QStringLiteral("7"));
+    bool clicking = false;
+    bool servedDuringTheClick = false;
+    QTimer::singleShot(50, window, [&] { servedDuringTheClick = clicking; });
+    clicking = true;
+    ctl<QPushButton>("btnEnvVar")->click();
+    clicking = false;
+    EXPECT_TRUE(servedDuringTheClick) << "the window handled nothing while the status was awaited";
+    EXPECT_TRUE(boxHas(core::langText(QStringLiteral("Lang_FwNoStatus"))));
 }
 
 }  // namespace
