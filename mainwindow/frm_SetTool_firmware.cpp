@@ -172,6 +172,8 @@ void TfrmSetTool::btnDownloadClick()
         const QString path = control<QLineEdit>(QStringLiteral("txtFileName"))->text().trimmed();
         std::int64_t size = 0;
         const firmware::FileCheck check = firmware::CheckFirmwareFile(path, false, &size);
+        DebugLog(QStringLiteral("Action:btnDownloadClick,Step:CheckFile,Res:%1,file:").arg(check == firmware::FileCheck::Ok ? 1 : 0) +
+                 path);
         if (check == firmware::FileCheck::Missing)
             return;
         const firmware::FirmwareTexts texts = workerTexts();
@@ -214,11 +216,14 @@ void TfrmSetTool::btnDownloadClick()
             plan.blockSize = firmware::MainWindowPacketSize(QByteArrayView(reply, std::clamp(count, 0, 4)));
         }
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        const bool opened = file.open(QIODevice::ReadOnly);
+        DebugLog(QStringLiteral("Action:FileOpen,Step:OpenRead,Res:%1,file:").arg(opened ? 1 : 0) + path);
+        if (!opened) {
             ClosePortQuiet();
             backToIdle();
             return;
         }
+        DebugLog(QStringLiteral("Action:FileSeek,Step:FileSize,Res:1,FileLen:%1").arg(file.size()));
         DownTransferState& st = claim->state();
         st.DownFileData = file.readAll();
         file.close();

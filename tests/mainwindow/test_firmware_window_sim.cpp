@@ -6,6 +6,8 @@
 #include "sim_firmware.h"
 
 #include "core/checksums.h"
+#include "core/mdlGlobal.h"
+#include "core/debug_log.h"
 #include "core/mdlConstLangVar.h"
 #include "core/text_provider.h"
 #include "core/waits.h"
@@ -22,6 +24,9 @@
 #include "transfer/transfer_state.h"
 
 #include <QComboBox>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QDir>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -152,6 +157,44 @@ TEST_F(FirmwareWindowSim, UpdatesAV10PrinterAndLocksTheWindowMeanwhile)
     EXPECT_TRUE(image->data == file) << "the received image differs from the file";
     EXPECT_TRUE(image->endMarkSeen);
     EXPECT_FALSE(DownTransferRunning());
+}
+
+TEST_F(FirmwareWindowSim, InDebugModeAV10UpdateTracesTheFileThePacketsAndTheHeader)
+{
+    startWith(QStringLiteral("qM5C"), 2);
+    // Debug mode switched on by hand, its log in a private folder (the home folder holds the marker folder).
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const std::uint8_t savedAsked = DebugModeAsked;
+    const std::uint8_t savedChosen = DebugModeChosen;
+    DebugModeAsked = 1;
+    DebugModeChosen = 1;
+    const auto restore = qScopeGuard([&] {
+        DebugModeAsked = savedAsked;
+        DebugModeChosen = savedChosen;
+        qputenv("HOME", savedHome);
+    });
+    const QString path = writeFile(QStringLiteral("fw.img"), sample(2 * 8192 + 1));
+    choose(path);
+    ctl<QPushButton>("btnDownload")->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(boxHas(MainTexts.MsgUSText));
+    QString log;
+    for (const QFileInfo& f : QDir(DebugModeBaseDir() + QStringLiteral("Log/DebugLog")).entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll());
+    }
+    const QByteArray header = *firmware::RawFirmwareStream::header(QStringLiteral("fw.img"), 2 * 8192 + 1);
+    for (const QString& line :
+         {QStringLiteral("Action:btnDownloadClick,Step:"), QStringLiteral(",file:") + path,
+          QStringLiteral("Action:FileOpen,Step:OpenRead,Res:1,file:") + path,
+          QStringLiteral("Action:FileSeek,Step:FileSize,Res:1,FileLen:16385"),
+          QStringLiteral("Action:bDFU,Step:ReadFile,Res:1,FileLen:16385"), QStringLiteral(",iPackCount:3"),
+          QString::fromLatin1(header.toHex(' ').toUpper())})
+        EXPECT_TRUE(log.contains(line)) << "missing trace: " << line.toStdString() << "\nlog:\n" << log.toStdString();
 }
 
 TEST_F(FirmwareWindowSim, AV20StopShowsTheStoppingStateAndSendsNothingMore)
