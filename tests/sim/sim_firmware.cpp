@@ -179,6 +179,8 @@ QByteArray FirmwareReceiver::nextAnswer(QByteArray bytes, ReplyTiming& timing)
         bytes.append('\0');
     if (index == faults.doubleAnswer)
         bytes = bytes + bytes;
+    if (index == faults.lateAnswer && faults.lateMs < 0)
+        return QByteArray();  // the printer keeps this answer to itself
     if (index == faults.lateAnswer)
         timing.delayMs += faults.lateMs;
     return bytes;

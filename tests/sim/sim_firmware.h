@@ -73,8 +73,8 @@ struct FirmwareFaults {
     // environment block: the head's answer 0, the status 1. -1: none.
     int doubleAnswer = -1;          // this answer is sent twice, back to back
     int extraByteAnswer = -1;       // one byte 00 more behind this answer
-    int lateAnswer = -1;            // this answer comes lateMs late
-    int lateMs = 0;
+    int lateAnswer = -1;            // this answer comes lateMs late ...
+    int lateMs = 0;                 // ... or, when negative, never
 };
 
 // What the printer does with firmware units; not thread-safe (the simulator guards it).
