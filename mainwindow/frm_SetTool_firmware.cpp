@@ -503,7 +503,9 @@ void TfrmSetTool::btnEnvVarClick()
         }
         const ExchangeScope exchange(*this);
         BeginLongAction({control(QStringLiteral("grpDownloadEnvVar")), control(QStringLiteral("grpDownDFU"))});
-        const firmware::EnvVarResult r = firmware::SendEnvVarImage(*dev, image);
+        // On a thread of its own: the window keeps painting through the write and the status reads.
+        firmware::EnvVarResult r;
+        firmware::RunBesideWindow([&] { r = firmware::SendEnvVarImage(*dev, image); });
         EndLongAction();
         const firmware::FirmwareTexts texts = workerTexts();
         if (r.step == firmware::EnvVarResult::Step::PortNotOpened) {
