@@ -45,11 +45,11 @@ struct EnvVarResult {
     bool succeeded() const { return step == Step::Done && status == 0; }
 };
 
-// The environment-variable download on the UI thread's device object: opens the port (no box), do "dfu",
+// The environment-variable download on the device object: opens the port (no box), do "dfu",
 // 100 ms, the 76-byte head of the 65,536-byte image, 100 ms, one answer byte, the image in one write, up
 // to 5 status reads 1000 ms apart; the port is closed again at the end. What arrived before the head and
-// before the image is dropped, and an answer longer than its one byte counts as none. The reads keep the
-// window painting (firmware_reply.h); the whole exchange ends within about 5 s of the image's write.
+// before the image is dropped, and an answer longer than its one byte counts as none. The status reads
+// end about 5 s after the image's write. Shows nothing: a window runs it beside itself (RunBesideWindow).
 //
 // The texts a failure shows: EnvVarFailureDetail.
 EnvVarResult SendEnvVarImage(TDevPrt& dev, const QByteArray& image);

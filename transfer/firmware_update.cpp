@@ -83,8 +83,10 @@ FirmwareUpdateResult RunFirmwareUpdate(const FirmwareUpdatePlan& plan, const Fir
             int got = 0;
             const int read = EscReadDataTimed(ack, CmdPacketAck::Size, got, PacketAckReads, PacketAckPauseMs);
             Answer answer{QByteArray(ack, std::clamp(got, 0, CmdPacketAck::Size)), read};
-            ReadAnswerInto(answer, CmdPacketAck::Size, 0);  // only the byte behind a whole acknowledgement
-            // A longer answer (a doubled acknowledgement, an extra byte) has the wrong length.
+            // Behind a whole acknowledgement, a byte that has already arrived (a doubled acknowledgement,
+            // an extra byte) gives the answer the wrong length.
+            if (answer.whole(CmdPacketAck::Size))
+                ReadAnswerInto(answer, CmdPacketAck::Size, 0);
             const PacketAckCheck check = CmdPacketAck::check(answer.bytes);
             if (read != 0 || check != PacketAckCheck::Accepted) {
                 qCWarning(lcFirmwareUpdate) << "packet at" << offset << "not accepted:" << PacketAckCheckText(check);
