@@ -172,6 +172,8 @@ void TfrmSetTool::btnDownloadClick()
         const QString path = control<QLineEdit>(QStringLiteral("txtFileName"))->text().trimmed();
         std::int64_t size = 0;
         const firmware::FileCheck check = firmware::CheckFirmwareFile(path, false, &size);
+        DebugLog(QStringLiteral("Action:btnDownloadClick,Step:CheckFile,Res:%1,file:").arg(check == firmware::FileCheck::Ok ? 1 : 0) +
+                 path);
         if (check == firmware::FileCheck::Missing)
             return;
         const firmware::FirmwareTexts texts = workerTexts();
@@ -214,11 +216,14 @@ void TfrmSetTool::btnDownloadClick()
             plan.blockSize = firmware::MainWindowPacketSize(QByteArrayView(reply, std::clamp(count, 0, 4)));
         }
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        const bool opened = file.open(QIODevice::ReadOnly);
+        DebugLog(QStringLiteral("Action:FileOpen,Step:OpenRead,Res:%1,file:").arg(opened ? 1 : 0) + path);
+        if (!opened) {
             ClosePortQuiet();
             backToIdle();
             return;
         }
+        DebugLog(QStringLiteral("Action:FileSeek,Step:FileSize,Res:1,FileLen:%1").arg(file.size()));
         DownTransferState& st = claim->state();
         st.DownFileData = file.readAll();
         file.close();
@@ -498,7 +503,9 @@ void TfrmSetTool::btnEnvVarClick()
         }
         const ExchangeScope exchange(*this);
         BeginLongAction({control(QStringLiteral("grpDownloadEnvVar")), control(QStringLiteral("grpDownDFU"))});
-        const firmware::EnvVarResult r = firmware::SendEnvVarImage(*dev, image);
+        // On a thread of its own: the window keeps painting through the write and the status reads.
+        firmware::EnvVarResult r;
+        firmware::RunBesideWindow([&] { r = firmware::SendEnvVarImage(*dev, image); });
         EndLongAction();
         const firmware::FirmwareTexts texts = workerTexts();
         if (r.step == firmware::EnvVarResult::Step::PortNotOpened) {
@@ -509,15 +516,7 @@ void TfrmSetTool::btnEnvVarClick()
             core::showInfoBox(MsgTitleMessage, texts.success());
             return;
         }
-        QString detail;
-        if (r.status)
-            detail = FormatLanguageText(texts.StatusRejected, {QString::number(*r.status)});
-        else if (r.step == firmware::EnvVarResult::Step::WriteFailed)
-            detail = FormatLanguageText(texts.WriteFailed, {r.detail});
-        else if (r.step == firmware::EnvVarResult::Step::DfuNotSent)
-            detail = texts.DfuNotStarted1 + texts.DfuNotStarted2;
-        else
-            detail = texts.NoStatus;
+        const QString detail = firmware::EnvVarFailureDetail(r, texts);
         core::showInfoBox(MsgTitleMessage,
                           texts.Download + texts.Fail + texts.Exclamation + texts.Space + detail);
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoVar.h"
 #include "transfer/firmware_formats.h"
+#include "transfer/firmware_reply.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -16,14 +17,48 @@ Q_LOGGING_CATEGORY(lcDfu, "pu.transfer.dfu")
 namespace firmware {
 namespace {
 
-// Reads one byte; nullopt when the read failed or brought nothing.
-std::optional<std::uint8_t> readOneByte(TDevPrt& dev)
+// The one byte that answers the head: nullopt when none came, or when more came than that one byte.
+// With an empty body the status follows the head's answer at once, so nothing beyond it is taken then.
+std::optional<std::uint8_t> readHeadAnswer(bool bodyFollows)
 {
-    char byte = 0;
-    int count = 0;
-    if (dev.ReadData(&byte, 1, count) != 0 || count < 1)
+    const Answer answer = ReadAnswer(1, LinkFirstByteMs(), bodyFollows);
+    if (answer.longer(1))
+        qCWarning(lcDfu) << "the head was answered with more than one byte:" << answer.bytes.toHex(' ');
+    if (!answer.whole(1))
         return std::nullopt;
-    return static_cast<std::uint8_t>(byte);
+    return static_cast<std::uint8_t>(answer.bytes[0]);
+}
+
+// The status byte after the body: up to 5 reads, 1000 ms apart while nothing came.
+struct StatusReading {
+    std::optional<std::uint8_t> status;  // the one byte that came
+    bool longer = false;                 // more than one byte came: no status can be taken from it
+    bool stopped = false;
+};
+StatusReading readStatus(const std::atomic<bool>& stop)
+{
+    StatusReading reading;
+    for (int i = 0; i < DfuStatusReads; ++i) {
+        if (stop.load()) {
+            reading.stopped = true;
+            return reading;
+        }
+        const Answer answer = ReadAnswer(1, StatusReadMs);
+        if (answer.longer(1)) {
+            qCWarning(lcDfu) << "status answered with more than one byte:" << answer.bytes.toHex(' ');
+            reading.longer = true;
+            return reading;
+        }
+        if (answer.whole(1)) {
+            reading.status = static_cast<std::uint8_t>(answer.bytes[0]);
+            return reading;
+        }
+        if (i + 1 < DfuStatusReads && !WaitUnlessStopped(DfuStatusPauseMs, stop)) {
+            reading.stopped = true;
+            return reading;
+        }
+    }
+    return reading;
 }
 
 }  // namespace
@@ -89,16 +124,17 @@ Outcome RunDfuType1(TDevPrt& dev, const QString& fileName, const FirmwareTexts& 
     const QByteArray head = file.read(DfuHead::Size);
     if (head.size() != DfuHead::Size)
         return failed(texts.ErrFileNotExist);
+    const std::int64_t body = total - DfuHead::Size;
+    DropBeforeUnit("the DFU head");
     if (const int w = dev.WriteData(head, false); w != 0)
         return failed(FormatLanguageText(texts.WriteFailed, {EscResultText(w)}));
     if (!WaitUnlessStopped(DfuPauseMs, stop))
         return failed(QString());
-    if (!readOneByte(dev)) {
+    if (!readHeadAnswer(body > 0)) {
         qCWarning(lcDfu) << "no answer to the DFU head (ERRNO:20190917_085101)";
         return failed(FormatLanguageText(texts.NoAck, {QStringLiteral("0")}));
     }
 
-    const std::int64_t body = total - DfuHead::Size;
     const std::int64_t fullBlocks = body / DfuBlockBytes;
     const int rest = static_cast<int>(body % DfuBlockBytes);
     progress.SetProgressMax(static_cast<int>(fullBlocks + (rest > 0 ? 1 : 0)));
@@ -109,6 +145,8 @@ Outcome RunDfuType1(TDevPrt& dev, const QString& fileName, const FirmwareTexts& 
             errorText = texts.ErrFileNotExist;
             return false;
         }
+        // The status answers the last block: nothing that came before it may pass for the status.
+        DropBeforeUnit("a DFU block");
         if (const int w = dev.WriteData(block.constData(), length, false); w != 0) {
             errorText = FormatLanguageText(texts.WriteFailed, {EscResultText(w)});
             return false;
@@ -130,18 +168,13 @@ Outcome RunDfuType1(TDevPrt& dev, const QString& fileName, const FirmwareTexts& 
     if (rest > 0 && !sendBlock(rest))
         return failed(errorText);
 
-    std::optional<std::uint8_t> status;
-    for (int i = 0; i < DfuStatusReads && !status; ++i) {
-        if (stop.load())
-            return failed(QString());
-        status = readOneByte(dev);
-        if (!status && i + 1 < DfuStatusReads && !WaitUnlessStopped(DfuStatusPauseMs, stop))
-            return failed(QString());
-    }
-    if (!status)
+    const StatusReading reading = readStatus(stop);
+    if (reading.stopped)
+        return failed(QString());
+    if (!reading.status)
         return failed(texts.NoStatus);
-    if (*status != 0)
-        return failed(FormatLanguageText(texts.StatusRejected, {QString::number(*status)}));
+    if (*reading.status != 0)
+        return failed(FormatLanguageText(texts.StatusRejected, {QString::number(*reading.status)}));
     // Accepted: the printer restarts into the new firmware.
     (void)dev.ResetPrinter(false);
     if (!DrainWrittenOutput())
@@ -166,21 +199,45 @@ EnvVarResult SendEnvVarImage(TDevPrt& dev, const QByteArray& image)
     if (!dev.DoDfu(true))
         return end(EnvVarResult::Step::DfuNotSent);
     core::waitMs(DfuPauseMs);
-    if (dev.WriteData(EnvVarImage::head(image).bytes(), true) != 0)
-        return end(EnvVarResult::Step::WriteFailed);
+    DropBeforeUnit("the environment-variable head");
+    if (const int w = dev.WriteData(EnvVarImage::head(image).bytes(), true); w != 0) {
+        result.detail = EscResultText(w);
+        return end(EnvVarResult::Step::HeadWriteFailed);
+    }
     core::waitMs(DfuPauseMs);
-    if (!readOneByte(dev))
+    if (!readHeadAnswer(true))
         return end(EnvVarResult::Step::NoHeadAnswer);
+    DropBeforeUnit("the environment-variable block");
     if (const int w = dev.WriteData(image, false); w != 0) {
         result.detail = EscResultText(w);
         return end(EnvVarResult::Step::WriteFailed);
     }
-    for (int i = 0; i < DfuStatusReads && !result.status; ++i) {
-        result.status = readOneByte(dev);
-        if (!result.status && i + 1 < DfuStatusReads)
-            core::waitMs(DfuStatusPauseMs);
-    }
+    static const std::atomic<bool> never{false};
+    const StatusReading reading = readStatus(never);
+    result.status = reading.status;
     return end(result.status ? EnvVarResult::Step::Done : EnvVarResult::Step::NoStatus);
+}
+
+QString EnvVarFailureDetail(const EnvVarResult& result, const FirmwareTexts& texts)
+{
+    if (result.status)
+        return FormatLanguageText(texts.StatusRejected, {QString::number(*result.status)});
+    switch (result.step) {
+    case EnvVarResult::Step::HeadWriteFailed:
+    case EnvVarResult::Step::WriteFailed:
+        return FormatLanguageText(texts.WriteFailed, {result.detail});
+    case EnvVarResult::Step::DfuNotSent:
+        return texts.DfuNotStarted1 + texts.DfuNotStarted2;
+    case EnvVarResult::Step::NoHeadAnswer:
+        // The head is the first thing of the exchange: the data at byte 0.
+        return FormatLanguageText(texts.NoAck, {QStringLiteral("0")});
+    case EnvVarResult::Step::PortNotOpened:
+        return result.detail;
+    case EnvVarResult::Step::NoStatus:
+    case EnvVarResult::Step::Done:
+        break;
+    }
+    return texts.NoStatus;
 }
 
 }  // namespace firmware

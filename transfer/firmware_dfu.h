@@ -33,9 +33,10 @@ struct EnvVarResult {
     enum class Step {
         PortNotOpened,  // the device object's open failed (its error text in detail)
         DfuNotSent,     // do "dfu" could not be written
-        NoHeadAnswer,   // no byte answered the head
-        WriteFailed,    // the block could not be written whole
-        NoStatus,       // no status byte within 5 reads
+        HeadWriteFailed,  // the head could not be written (the port's reason in detail)
+        NoHeadAnswer,   // no byte answered the head, or more than the one byte
+        WriteFailed,    // the block could not be written whole (the port's reason in detail)
+        NoStatus,       // no status byte within 5 reads, or more than one byte
         Done,           // a status byte came: 0 accepted, any other value rejected
     };
     Step step = Step::PortNotOpened;
@@ -44,9 +45,17 @@ struct EnvVarResult {
     bool succeeded() const { return step == Step::Done && status == 0; }
 };
 
-// The environment-variable download on the UI thread's device object: opens the port (no box), do "dfu",
+// The environment-variable download on the device object: opens the port (no box), do "dfu",
 // 100 ms, the 76-byte head of the 65,536-byte image, 100 ms, one answer byte, the image in one write, up
-// to 5 status reads 1000 ms apart; the port is closed again at the end.
+// to 5 status reads 1000 ms apart; the port is closed again at the end. What arrived before the head and
+// before the image is dropped, and an answer longer than its one byte counts as none. The status reads
+// end about 5 s after the image's write. Shows nothing: a window runs it beside itself (RunBesideWindow).
+//
+// The texts a failure shows: EnvVarFailureDetail.
 EnvVarResult SendEnvVarImage(TDevPrt& dev, const QByteArray& image);
+
+// Why an environment-variable download failed, in the firmware texts: the status the printer rejected the
+// image with, a write that failed and why, do "dfu" not sent, the head not answered, or no status.
+QString EnvVarFailureDetail(const EnvVarResult& result, const FirmwareTexts& texts);
 
 }  // namespace firmware

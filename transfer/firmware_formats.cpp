@@ -85,7 +85,9 @@ std::optional<QByteArray> EnvVarImage::build(QByteArrayView content)
     if (content.size() > ContentMax)
         return std::nullopt;
     QByteArray image(Size, '\0');
-    std::memcpy(image.data() + 4, content.data(), static_cast<std::size_t>(content.size()));
+    // An empty content (empty env.txt, empty value) has no bytes to copy and may have no data pointer.
+    if (!content.isEmpty())
+        std::memcpy(image.data() + 4, content.data(), static_cast<std::size_t>(content.size()));
     putLe32(image.data(), StdCrc32(0, image.constData() + 4, Size - 4));
     return image;
 }
@@ -131,10 +133,14 @@ std::optional<QByteArray> RawFirmwareStream::header(const QString& fileName, std
 
 bool RawFirmwareStream::replyIsOk(QByteArrayView reply)
 {
-    qsizetype end = 0;
-    while (end < reply.size() && static_cast<std::uint8_t>(reply[end]) > 32)
-        ++end;
-    return reply.first(end) == QByteArrayView("OK");
+    if (!reply.startsWith(QByteArrayView("OK")))
+        return false;
+    // After "OK" only its line end: any other byte is a second answer or an extra status byte.
+    for (const char c : reply.sliced(2)) {
+        if (c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
 }
 
 int MainWindowPacketSize(QByteArrayView reply)

@@ -64,7 +64,7 @@ struct RawFirmwareStream {
     static bool nameFits(const QString& name);
     // The header; nullopt when the name does not fit or the size is negative.
     static std::optional<QByteArray> header(const QString& fileName, std::int64_t fileSize);
-    // The printer's answer to the header reads "OK": the bytes up to the first one of value 32 or less.
+    // The printer's answer to the header is "OK", followed by nothing but its line end (CR, LF).
     static bool replyIsOk(QByteArrayView reply);
 };
 

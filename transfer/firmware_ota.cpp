@@ -6,6 +6,7 @@
 #include "printer/mdlPrinterLib_ESC.h"
 #include "transfer/CmdPacketFrame.h"
 #include "transfer/firmware_formats.h"
+#include "transfer/firmware_reply.h"
 
 #include "core/checksums.h"
 
@@ -19,6 +20,7 @@ namespace firmware {
 namespace {
 
 constexpr int kOtaCommandBytes = 17;
+constexpr int kPackLengthBytes = 4;
 
 void putLe32(char* p, std::uint32_t v)
 {
@@ -26,39 +28,40 @@ void putLe32(char* p, std::uint32_t v)
         p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// Reads the 8-byte acknowledgement into ack, gathering partial reads. False when it did not come whole
-// or a stop was asked for.
-bool readAck(TDevPrt& dev, bool last, QByteArray& ack, const std::atomic<bool>& stop)
+// Reads the 8-byte acknowledgement of the packet just sent, gathering partial reads. False when it did
+// not come whole, when more than 8 bytes came (a doubled acknowledgement or an extra byte), or when a stop
+// was asked for.
+bool readAck(bool last, QByteArray& ack, const std::atomic<bool>& stop)
 {
-    ack = QByteArray(CmdPacketAck::Size, '\0');
-    int got = 0;
-    const auto readOnce = [&] {
-        int count = 0;
-        if (dev.ReadData(ack.data() + got, CmdPacketAck::Size - got, count) == 0 && count > 0)
-            got += std::min(count, CmdPacketAck::Size - got);
-    };
+    Answer answer;
+    const int expected = CmdPacketAck::Size;
     if (!last) {
-        for (int shortReads = 0; shortReads < OtaAckReads && got < CmdPacketAck::Size;) {
+        // The first read waits the link's own time (no time is given for an ordinary packet); after a
+        // read that leaves bytes missing, the growing pause is the time the rest has.
+        for (int reads = 0; reads < OtaAckReads && answer.bytes.size() < expected;) {
             if (stop.load())
                 return false;
-            readOnce();
-            if (got < CmdPacketAck::Size) {
-                ++shortReads;
-                if (!WaitUnlessStopped(OtaAckBackoffMs * static_cast<std::uint32_t>(shortReads), stop))
-                    return false;
-            }
+            ReadAnswerInto(answer, expected, reads == 0 ? LinkFirstByteMs() : AnswerLookMs);
+            ++reads;
+            if (answer.bytes.size() < expected &&
+                !WaitUnlessStopped(OtaAckBackoffMs * static_cast<std::uint32_t>(reads), stop))
+                return false;
         }
-        return got == CmdPacketAck::Size;
-    }
-    // The printer checks the whole image before it answers the last packet.
-    if (!WaitUnlessStopped(OtaLastAckPauseMs, stop))
-        return false;
-    for (int i = 0; i < OtaLastAckReads && got < CmdPacketAck::Size; ++i) {
+    } else {
+        // The printer checks the whole image before it answers the last packet: 500 ms, then up to 30
+        // reads each after 500 ms. The pauses are the answer's time; each read only looks.
         if (!WaitUnlessStopped(OtaLastAckPauseMs, stop))
             return false;
-        readOnce();
+        for (int i = 0; i < OtaLastAckReads && answer.bytes.size() < expected; ++i) {
+            if (!WaitUnlessStopped(OtaLastAckPauseMs, stop))
+                return false;
+            ReadAnswerInto(answer, expected, AnswerLookMs);
+        }
     }
-    return got == CmdPacketAck::Size;
+    ack = answer.bytes;
+    if (answer.longer(expected))
+        qCWarning(lcOta) << "acknowledgement longer than" << expected << "bytes:" << ack.toHex(' ');
+    return answer.whole(expected);
 }
 
 }  // namespace
@@ -74,15 +77,20 @@ std::uint32_t OtaNoticeWaitMs(bool debugMode, const QString& setting)
 
 int GetOtaPackLength(TDevPrt& dev, const std::atomic<bool>& stop)
 {
+    DropBeforeUnit("getval \"pack_length\"");
     if (dev.WriteData(dev.BuildPackLengthQuery(), false) != 0)
         return OtaDefaultPacket;
     for (int i = 0; i < OtaPackLengthReads; ++i) {
         if (!WaitUnlessStopped(OtaPackLengthPauseMs, stop))
             return OtaDefaultPacket;
-        char reply[4] = {};
-        int count = 0;
-        if (dev.ReadData(reply, 4, count) == 0 && count > 0)
-            return OtaPacketSize(QByteArrayView(reply, std::min(count, 4)));
+        const Answer reply = ReadAnswer(kPackLengthBytes, AnswerLookMs);
+        if (reply.longer(kPackLengthBytes)) {
+            // Not the printer's 4 bytes (a doubled or stale reply): no size can be taken from it.
+            qCWarning(lcOta) << "pack_length reply longer than 4 bytes; packets of" << OtaDefaultPacket << "bytes";
+            return OtaDefaultPacket;
+        }
+        if (reply.result == 0 && !reply.bytes.isEmpty())
+            return OtaPacketSize(reply.bytes);
     }
     return OtaDefaultPacket;
 }
@@ -168,6 +176,7 @@ int SendFirmwareOta(TDevPrt& dev, const OtaRequest& request, const FirmwareTexts
         for (int send = 0; send < OtaSendsPerPacket && !accepted; ++send) {
             if (stop.load())
                 return 0;
+            DropBeforeUnit("an OTA packet");
             const int written = dev.WriteData(packet, false);
             if (written != 0) {
                 errorText = FormatLanguageText(texts.WriteFailed, {EscResultText(written)});
@@ -176,7 +185,7 @@ int SendFirmwareOta(TDevPrt& dev, const OtaRequest& request, const FirmwareTexts
             if (send == 0)
                 sent += length;
             QByteArray ack;
-            if (!readAck(dev, last, ack, stop)) {
+            if (!readAck(last, ack, stop)) {
                 if (!stop.load())
                     errorText = FormatLanguageText(texts.NoAck, {QString::number(offset)});
                 return 0;

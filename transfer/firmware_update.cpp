@@ -6,6 +6,9 @@
 #include "transfer/CmdPacketFrame.h"
 #include "transfer/firmware_dfu.h"
 #include "transfer/firmware_formats.h"
+#include "transfer/firmware_reply.h"
+
+#include "core/debug_log.h"
 
 #include <QLoggingCategory>
 
@@ -15,6 +18,7 @@ namespace firmware {
 namespace {
 
 constexpr char kCrLf[] = "\r\n";
+constexpr int kRawReplyBytes = 5;  // the header's answer: "OK" and its line end, at most 5 bytes
 
 }  // namespace
 
@@ -40,28 +44,25 @@ FirmwareUpdateResult RunFirmwareUpdate(const FirmwareUpdatePlan& plan, const Fir
         const auto header = RawFirmwareStream::header(plan.printerFileName, fileSize);
         if (!header)
             return fail(failedText);
+        DebugLog(QStringLiteral("Action:btnDownloadClick,Step:V10Header,Res:1,Header:") +
+                 QString::fromLatin1(header->toHex(' ').toUpper()));
+        DropBeforeUnit("the firmware header");
         if (EscWriteData(*header) != 0)
             return fail(texts.MsgPNR + QStringLiteral("(ERRNO:01)"));
-        QByteArray reply;
-        for (int i = 0; i < RawHandshakeReads && reply.isEmpty(); ++i) {
+        // Up to 15 reads, each after 1000 ms: the pauses are the printer's 15 s, each read only takes what
+        // has come. Up to 5 bytes are the answer; a sixth makes it a wrong one.
+        Answer reply;
+        for (int i = 0; i < RawHandshakeReads && reply.bytes.isEmpty(); ++i) {
             if (!WaitUnlessStopped(RawHandshakePauseMs, stop))
                 return fail(QString());
-            // Up to 5 bytes: the first two as they come, the rest only as far as they have arrived, so
-            // that a short answer ("OK" CR LF) is not waited on for a fifth byte.
-            char buffer[5] = {};
-            int count = 0;
-            if (EscReadData(buffer, 2, count) == 0 && count > 0) {
-                int more = 0;
-                if (EscReadPending(buffer + count, 5 - count, more) == 0)
-                    count += std::max(more, 0);
-                reply = QByteArray(buffer, std::min(count, 5));
-            }
+            reply = ReadAnswer(kRawReplyBytes, AnswerLookMs);
         }
-        if (reply.isEmpty())
+        if (reply.bytes.isEmpty())
             return fail(texts.MsgPNR + QStringLiteral("(ERRNO:01)"));
-        if (!RawFirmwareStream::replyIsOk(reply)) {
-            return fail(reply.size() == 1 ? texts.MsgPNR + QStringLiteral("(ERRNO:03)")
-                                          : texts.MsgPNR + QStringLiteral("(ERRNO:02)(%1)").arg(reply.size()));
+        if (reply.longer(kRawReplyBytes) || !RawFirmwareStream::replyIsOk(reply.bytes)) {
+            return fail(reply.bytes.size() == 1
+                            ? texts.MsgPNR + QStringLiteral("(ERRNO:03)")
+                            : texts.MsgPNR + QStringLiteral("(ERRNO:02)(%1)").arg(reply.bytes.size()));
         }
     }
 
@@ -74,13 +75,19 @@ FirmwareUpdateResult RunFirmwareUpdate(const FirmwareUpdatePlan& plan, const Fir
             const auto packet = CmdPacketFrame::build(CmdPacketWord::Ota, plan.data, offset, blockSize);
             if (!packet)
                 return fail(failedText);
+            DropBeforeUnit("a firmware packet");
             written = EscWriteData(*packet);
             if (written != 0)
                 return fail(failedText);
             char ack[CmdPacketAck::Size] = {};
             int got = 0;
             const int read = EscReadDataTimed(ack, CmdPacketAck::Size, got, PacketAckReads, PacketAckPauseMs);
-            const PacketAckCheck check = CmdPacketAck::check(QByteArrayView(ack, std::min(got, CmdPacketAck::Size)));
+            Answer answer{QByteArray(ack, std::clamp(got, 0, CmdPacketAck::Size)), read};
+            // Behind a whole acknowledgement, a byte that has already arrived (a doubled acknowledgement,
+            // an extra byte) gives the answer the wrong length.
+            if (answer.whole(CmdPacketAck::Size))
+                ReadAnswerInto(answer, CmdPacketAck::Size, 0);
+            const PacketAckCheck check = CmdPacketAck::check(answer.bytes);
             if (read != 0 || check != PacketAckCheck::Accepted) {
                 qCWarning(lcFirmwareUpdate) << "packet at" << offset << "not accepted:" << PacketAckCheckText(check);
                 return fail(failedText);

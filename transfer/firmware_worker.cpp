@@ -5,6 +5,7 @@
 #include "transfer/firmware_formats.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <exception>
@@ -81,6 +82,26 @@ bool WaitUnlessStopped(std::uint32_t ms, const std::atomic<bool>& stop)
         left -= slice;
     }
     return !stop.load();
+}
+
+void RunBesideWindow(const std::function<void()>& job)
+{
+    if (!job)
+        return;
+    QThread* thread = QThread::create([&job] {
+        try {
+            job();
+        } catch (const std::exception& e) {
+            qCWarning(lcFirmwareWorker) << "exchange failed:" << e.what();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    if (!thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
 }
 
 FirmwareThread::FirmwareThread(Job job, QObject* parent) : QThread(parent), job_(std::move(job)) {}

@@ -80,6 +80,11 @@ enum class Outcome { Succeeded, Failed, Stopped };
 // soon as `stop` is set. False when stopped (before or during the wait).
 bool WaitUnlessStopped(std::uint32_t ms, const std::atomic<bool>& stop);
 
+// Runs `job` on a thread of its own and returns when it has ended. Meanwhile the calling thread handles its
+// events except user input, so a window that starts a short exchange and waits for its end keeps painting
+// (also while a long write or a read blocks the job) yet starts nothing new.
+void RunBesideWindow(const std::function<void()>& job);
+
 // One firmware transfer on its own thread. The job reports through the five events, which this thread
 // turns into signals delivered on the thread of the receivers (queued: the worker never waits for the
 // window). A stop is cooperative: the job sees the flag between steps and during waits.

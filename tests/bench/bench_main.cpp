@@ -20,7 +20,13 @@
 #include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoVar.h"
 #include "printer_sim.h"
+#include "core/checksums.h"
+#include "printer/mdlDevPrt.h"
 #include "transfer/file_download.h"
+#include "transfer/firmware_dfu.h"
+#include "transfer/firmware_formats.h"
+#include "transfer/firmware_ota.h"
+#include "transfer/firmware_update.h"
 #include "transfer/transfer_state.h"
 
 #include <QApplication>
@@ -210,6 +216,126 @@ Figure download(const QString& folder, const QString& port, int generation, int 
     return f;
 }
 
+// ---- Failure paths of the firmware transfers: elapsed against the time the procedure gives ----------
+
+class NullProgress : public firmware::FirmwareProgress
+{
+public:
+    void ShowProgressInfo(const QString&) override {}
+    void SetProgressInfoVisible(bool) override {}
+    void SetProgressPosition(int) override {}
+    void SetProgressMax(int) override {}
+    void SetControlProperty(const QString&, const QStringList&) override {}
+};
+
+// Each failure path against its own simulated printer, from the first byte sent to the end of the run.
+// The floor is the time the procedure gives that failure:
+//   firmware update, silent header:       15 reads, each after 1000 ms                 15.0 s
+//   DFU, no status byte:                  100 + 100 ms around the head, 5 s of status    5.2 s
+//   environment block, no status byte:    the same                                       5.2 s
+//   OTA, silent last acknowledgement:     pack_length 500 ms, then 500 ms + 30 x 500 ms 16.0 s
+//   OTA, no pack_length reply:            12 reads, each after 500 ms                    6.0 s
+std::vector<Figure> firmwareFailures(const QString& folder)
+{
+    std::vector<Figure> figures;
+    const QByteArray image(8192 + 100, '\x5a');  // two OTA packets: the second is the last
+    const QString rawPath = folder + QStringLiteral("/fw.img");
+    const QString dfuPath = folder + QStringLiteral("/fw.dfu");
+    {
+        QFile raw(rawPath);
+        QFile dfu(dfuPath);
+        if (!raw.open(QIODevice::WriteOnly | QIODevice::Truncate) || !dfu.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return figures;
+        raw.write(image);
+        firmware::DfuHead head;
+        head.crc = StdCrc32(0, image);
+        head.length = static_cast<std::uint32_t>(image.size());
+        head.type = 1;
+        dfu.write(head.bytes() + image);
+    }
+    std::atomic<bool> stop{false};
+    NullProgress progress;
+    const firmware::FirmwareTexts texts;
+    const firmware::FirmwareOpInfo op;
+
+    struct Path {
+        const char* action;
+        std::int64_t partMs;
+        std::function<void(sim::PrinterSimulator&)> arrange;
+        std::function<bool(TDevPrt&)> run;  // true when it failed, as it must
+    };
+    const auto silentLink = [](sim::PrinterSimulator& printer) {
+        sim::Faults f;
+        f.silent = true;
+        printer.setFaults(f);
+    };
+    const auto firmwareFaults = [](sim::FirmwareFaults f) {
+        return [f](sim::PrinterSimulator& printer) { printer.withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; }); };
+    };
+    sim::FirmwareFaults noStatus;
+    noStatus.silentStatus = true;
+    sim::FirmwareFaults noLastAck;
+    noLastAck.otaImageSize = image.size();
+    noLastAck.lateAnswer = 1;
+    noLastAck.lateMs = -1;
+    const Path paths[] = {
+        {"fw silent header", 15000, silentLink,
+         [&](TDevPrt&) {
+             EnsurePortOpen();
+             firmware::FirmwareUpdatePlan plan{.generation = 2, .data = image, .printerFileName = QStringLiteral("fw.img")};
+             firmware::FirmwareUpdateCounters counters;
+             return firmware::RunFirmwareUpdate(plan, {}, counters, stop).outcome == firmware::Outcome::Failed;
+         }},
+        {"DFU no status", 5200, firmwareFaults(noStatus),
+         [&](TDevPrt& dev) {
+             return firmware::RunDfuType1(dev, dfuPath, texts, op, progress, stop) == firmware::Outcome::Failed;
+         }},
+        {"env block no status", 5200, firmwareFaults(noStatus),
+         [&](TDevPrt& dev) {
+             const auto r = firmware::SendEnvVarImage(dev, *firmware::EnvVarImage::build(QByteArray("a=1")));
+             return r.step == firmware::EnvVarResult::Step::NoStatus;
+         }},
+        {"OTA silent last ack", 16000, firmwareFaults(noLastAck),
+         [&](TDevPrt& dev) {
+             return firmware::RunOtaFirmware(dev, {rawPath, firmware::OtaModeDownload}, texts, op, progress, stop) ==
+                    firmware::Outcome::Failed;
+         }},
+        {"OTA no pack_length", 6000, silentLink,
+         [&](TDevPrt& dev) {
+             QString ignored;
+             return dev.OpenPortGetError(ignored, false) == 1 &&
+                    firmware::GetOtaPackLength(dev, stop) == firmware::OtaDefaultPacket;
+         }},
+    };
+    for (const Path& path : paths) {
+        sim::PrinterSimulator printer(QStringLiteral("qM5C"), 1);
+        if (!printer.start(0))
+            return figures;
+        ResetGlobals();
+        PortSetting = printer.portString();
+        EscCreatePrinter(QStringLiteral("YD912"));
+        Figure f{QLatin1String(path.action), 0, path.partMs, false};
+        {
+            TDevPrt dev;
+            dev.PortName = PortSetting;
+            dev.PortTypeId = 4;
+            dev.PrinterCreated = 1;
+            path.arrange(printer);
+            QElapsedTimer t;
+            t.start();
+            f.ok = path.run(dev);
+            f.elapsedMs = t.elapsed();
+            QString ignored;
+            dev.ClosePortGetError(ignored, false);
+        }
+        ClosePortQuiet();
+        EscDestroyPrinter();
+        printer.stop();
+        figures.push_back(f);
+    }
+    return figures;
+}
+
 std::int64_t median(std::vector<std::int64_t> v)
 {
     if (v.empty())
@@ -303,6 +429,14 @@ int main(int argc, char** argv)
                 collect(QLatin1String(p.label), download(folder.path(), simulator.portString(), p.generation,
                                                          downloadKiB * 1024));
             simulator.stop();
+        }
+    }
+
+    {
+        QTemporaryDir folder;
+        for (int r = 0; r < std::max(1, runs / 3); ++r) {
+            for (const Figure& f : firmwareFailures(folder.path()))
+                collect(QStringLiteral("failure (floor: time given)"), f);
         }
     }
 

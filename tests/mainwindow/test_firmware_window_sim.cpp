@@ -6,18 +6,27 @@
 #include "sim_firmware.h"
 
 #include "core/checksums.h"
+#include "core/mdlGlobal.h"
+#include "core/debug_log.h"
+#include "core/mdlConstLangVar.h"
 #include "core/text_provider.h"
+#include "core/waits.h"
 #include "mainwindow/FrameDownFirmwareOta.h"
 #include "mainwindow/file_choice.h"
 #include "mainwindow/mdlMainTexts.h"
+#include "platform/printer_link.h"
 #include "printer/PrinterCMD.h"
 #include "printer/mdlDevPrt.h"
+#include "printer/mdlPrinterLib_ESC.h"
 #include "printer/mdlZumoFuncFTN.h"
 #include "printer/mdlZumoVar.h"
 #include "transfer/firmware_formats.h"
 #include "transfer/transfer_state.h"
 
 #include <QComboBox>
+#include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QDir>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -148,6 +157,44 @@ TEST_F(FirmwareWindowSim, UpdatesAV10PrinterAndLocksTheWindowMeanwhile)
     EXPECT_TRUE(image->data == file) << "the received image differs from the file";
     EXPECT_TRUE(image->endMarkSeen);
     EXPECT_FALSE(DownTransferRunning());
+}
+
+TEST_F(FirmwareWindowSim, InDebugModeAV10UpdateTracesTheFileThePacketsAndTheHeader)
+{
+    startWith(QStringLiteral("qM5C"), 2);
+    // Debug mode switched on by hand, its log in a private folder (the home folder holds the marker folder).
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const std::uint8_t savedAsked = DebugModeAsked;
+    const std::uint8_t savedChosen = DebugModeChosen;
+    DebugModeAsked = 1;
+    DebugModeChosen = 1;
+    const auto restore = qScopeGuard([&] {
+        DebugModeAsked = savedAsked;
+        DebugModeChosen = savedChosen;
+        qputenv("HOME", savedHome);
+    });
+    const QString path = writeFile(QStringLiteral("fw.img"), sample(2 * 8192 + 1));
+    choose(path);
+    ctl<QPushButton>("btnDownload")->click();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(boxHas(MainTexts.MsgUSText));
+    QString log;
+    for (const QFileInfo& f : QDir(DebugModeBaseDir() + QStringLiteral("Log/DebugLog")).entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll());
+    }
+    const QByteArray header = *firmware::RawFirmwareStream::header(QStringLiteral("fw.img"), 2 * 8192 + 1);
+    for (const QString& line :
+         {QStringLiteral("Action:btnDownloadClick,Step:"), QStringLiteral(",file:") + path,
+          QStringLiteral("Action:FileOpen,Step:OpenRead,Res:1,file:") + path,
+          QStringLiteral("Action:FileSeek,Step:FileSize,Res:1,FileLen:16385"),
+          QStringLiteral("Action:bDFU,Step:ReadFile,Res:1,FileLen:16385"), QStringLiteral(",iPackCount:3"),
+          QString::fromLatin1(header.toHex(' ').toUpper())})
+        EXPECT_TRUE(log.contains(line)) << "missing trace: " << line.toStdString() << "\nlog:\n" << log.toStdString();
 }
 
 TEST_F(FirmwareWindowSim, AV20StopShowsTheStoppingStateAndSendsNothingMore)
@@ -306,6 +353,65 @@ TEST_F(FirmwareWindowSim, RefusesEnvironmentVariablesThatDoNotFit)
     ctl<QPushButton>("btnEnvVar")->click();
     EXPECT_TRUE(boxHas(QStringLiteral("65533")));
     EXPECT_TRUE(printer->log().isEmpty());
+}
+
+// The environment-variable download's failures name what failed, in the shipped texts.
+TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhenTheHeadWasNotAnswered)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    QFile env(exe + QStringLiteral("env.txt"));
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+    env.write("a=1\r\n");
+    env.close();
+    sim::FirmwareFaults f;
+    f.refuseStart = true;  // the head gets no answer
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; });
+    ctl<QComboBox>("cmbEnvVar")->setCurrentText(QStringLiteral("7"));
+    ctl<QPushButton>("btnEnvVar")->click();
+    EXPECT_TRUE(boxHas(FormatLanguageText(core::langText(QStringLiteral("Lang_FwNoAck")), {QStringLiteral("0")})));
+    EXPECT_FALSE(boxHas(core::langText(QStringLiteral("Lang_FwNoStatus"))));
+    EXPECT_FALSE(boxHas(core::langText(QStringLiteral("Lang_Word_Success"))));
+}
+
+TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhyTheHeadCouldNotBeSent)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    QFile env(exe + QStringLiteral("env.txt"));
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+    env.write("a=1\r\n");
+    env.close();
+    sim::Faults drop;
+    drop.dropAfterCommand = true;  // the printer goes away after do "dfu"
+    printer->setFaults(drop);
+    core::setWaitScale(1);  // the pause after do "dfu" lets the closed connection be seen
+    ctl<QComboBox>("cmbEnvVar")->setCurrentText(QStringLiteral("7"));
+    ctl<QPushButton>("btnEnvVar")->click();
+    core::setWaitScale(0);
+    const QString reason = EscResultText(printer_link::PeerClosed);
+    ASSERT_FALSE(reason.isEmpty());
+    EXPECT_TRUE(boxHas(FormatLanguageText(core::langText(QStringLiteral("Lang_FwWriteFailed")), {reason})))
+        << (boxes.boxes().isEmpty() ? std::string("no box") : boxes.boxes().last().text.toStdString());
+}
+
+TEST_F(FirmwareWindowSim, TheWindowKeepsPaintingWhileEnvironmentVariablesWaitForTheirStatus)
+{
+    startWith(QStringLiteral("qM5C"), 1);
+    QFile env(exe + QStringLiteral("env.txt"));
+    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
+    env.write("a=1\r\n");
+    env.close();
+    sim::FirmwareFaults f;
+    f.silentStatus = true;
+    printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; });
+    ctl<QComboBox>("cmbEnvVar")->setCurrentText(QStringLiteral("7"));
+    bool clicking = false;
+    bool servedDuringTheClick = false;
+    QTimer::singleShot(50, window, [&] { servedDuringTheClick = clicking; });
+    clicking = true;
+    ctl<QPushButton>("btnEnvVar")->click();
+    clicking = false;
+    EXPECT_TRUE(servedDuringTheClick) << "the window handled nothing while the status was awaited";
+    EXPECT_TRUE(boxHas(core::langText(QStringLiteral("Lang_FwNoStatus"))));
 }
 
 }  // namespace

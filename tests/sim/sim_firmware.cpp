@@ -168,7 +168,22 @@ ReceivedImage& FirmwareReceiver::start(FirmwareProcedure procedure)
     images_.append(image);
     open_ = static_cast<int>(images_.size() - 1);
     refusalsOfPacket_ = 0;
+    answersGiven_ = 0;
     return images_.last();
+}
+
+QByteArray FirmwareReceiver::nextAnswer(QByteArray bytes, ReplyTiming& timing)
+{
+    const int index = answersGiven_++;
+    if (index == faults.extraByteAnswer)
+        bytes.append('\0');
+    if (index == faults.doubleAnswer)
+        bytes = bytes + bytes;
+    if (index == faults.lateAnswer && faults.lateMs < 0)
+        return QByteArray();  // the printer keeps this answer to itself
+    if (index == faults.lateAnswer)
+        timing.delayMs += faults.lateMs;
+    return bytes;
 }
 
 void FirmwareReceiver::connectionClosed()
@@ -204,7 +219,7 @@ TransferReply FirmwareReceiver::finishDfu(ReceivedImage& image)
     if (faults.silentStatus)
         return reply;
     image.status = status;
-    reply.bytes = QByteArray(1, static_cast<char>(status));
+    reply.bytes = nextAnswer(QByteArray(1, static_cast<char>(status)), reply.timing);
     return reply;
 }
 
@@ -289,9 +304,9 @@ TransferReply FirmwareReceiver::takePacket(const Unit& unit, ModelStore& store)
         reply.drop = true;
         return reply;
     }
-    reply.bytes = ack;
     if (last)
         reply.timing.delayMs = faults.lastAckDelayMs;
+    reply.bytes = nextAnswer(ack, reply.timing);
     return reply;
 }
 
@@ -317,7 +332,7 @@ TransferReply FirmwareReceiver::handle(const Unit& unit, ModelStore& store, qint
         image.name = header->first;
         image.announcedSize = header->second;
         image.complete = header->second == 0;
-        reply.bytes = faults.refuseStart ? QByteArray("NO") : QByteArray("OK\r\n");
+        reply.bytes = nextAnswer(faults.refuseStart ? QByteArray("NO") : QByteArray("OK\r\n"), reply.timing);
         if (faults.refuseStart)
             open_ = -1;
         return reply;
@@ -342,12 +357,13 @@ TransferReply FirmwareReceiver::handle(const Unit& unit, ModelStore& store, qint
             open_ = -1;
             return reply;
         }
-        reply.bytes = QByteArray(1, static_cast<char>(faults.headReply));
+        reply.bytes = nextAnswer(QByteArray(1, static_cast<char>(faults.headReply)), reply.timing);
         if (image.announcedSize == 0) {
             // An empty body: the status follows the head's answer.
             TransferReply status = finishDfu(image);
             if (status.bytes)
                 reply.bytes->append(*status.bytes);
+            reply.timing.delayMs += status.timing.delayMs;
         }
         return reply;
     }

@@ -68,6 +68,13 @@ struct FirmwareFaults {
     int readPauseMs = 0;            // slow reader: pause after each receive of at most readChunkBytes
     int readChunkBytes = 1024;
     int restartRefuseMs = 0;        // OTA notice: the printer restarts and refuses connections this long
+    // Spoilt answers, each for one answer of an image; answers count from 0 per image: the raw stream's
+    // header answer is 0; OTA and V20 packets: one per packet sent (refused ones too); DFU and the
+    // environment block: the head's answer 0, the status 1. -1: none.
+    int doubleAnswer = -1;          // this answer is sent twice, back to back
+    int extraByteAnswer = -1;       // one byte 00 more behind this answer
+    int lateAnswer = -1;            // this answer comes lateMs late ...
+    int lateMs = 0;                 // ... or, when negative, never
 };
 
 // What the printer does with firmware units; not thread-safe (the simulator guards it).
@@ -101,6 +108,8 @@ private:
     TransferReply takeData(const Unit& unit);
     TransferReply takePacket(const Unit& unit, ModelStore& store);
     TransferReply finishDfu(ReceivedImage& image);
+    // The next answer of the open image, spoilt as the fault switches say.
+    QByteArray nextAnswer(QByteArray bytes, ReplyTiming& timing);
 
     QList<ReceivedImage> images_;
     int open_ = -1;  // index of the image being received, -1 for none
@@ -108,6 +117,7 @@ private:
     int notices_ = 0;
     qint64 restartUntilMs_ = 0;
     int refusalsOfPacket_ = 0;  // refusals given so far to faults.refusePacket
+    int answersGiven_ = 0;      // answers of the open image so far
 };
 
 }  // namespace sim

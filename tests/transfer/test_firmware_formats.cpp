@@ -88,6 +88,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ContentCase{"lone_cr_breaks", "a=1\rb=\r", "9", QByteArray("a=1\0b=9", 7)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(EnvVarImage, AnEmptyFileAndAnEmptyValueGiveAnImageOfZerosWithItsCrc)
+{
+    // An empty env.txt and an empty value: nothing to copy (the sanitizer build checks the copy's source).
+    const std::optional<QByteArray> image = EnvVarImage::build(EnvVarImage::content(EnvVarImage::splitLines({}), {}));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->size(), 65536);
+    EXPECT_EQ(image->mid(4), QByteArray(65532, '\0'));
+    EXPECT_TRUE(EnvVarImage::crcMatches(*image));
+    EXPECT_TRUE(EnvVarImage::build(QByteArrayView()).has_value());
+}
+
 TEST(EnvVarImage, RefusesContentThatDoesNotFit)
 {
     EXPECT_TRUE(EnvVarImage::build(QByteArray(65532, 'x')).has_value());
@@ -131,11 +142,15 @@ INSTANTIATE_TEST_SUITE_P(Names, HeaderName,
                                            NameCase{"empty", QString(), false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RawFirmwareStream, ReplyReadsOkUpToTheFirstControlByte)
+TEST(RawFirmwareStream, ReplyIsOkWithNothingButItsLineEnd)
 {
     EXPECT_TRUE(RawFirmwareStream::replyIsOk("OK"));
     EXPECT_TRUE(RawFirmwareStream::replyIsOk("OK\r\n"));
-    EXPECT_TRUE(RawFirmwareStream::replyIsOk(QByteArray("OK\0zz", 5)));
+    EXPECT_TRUE(RawFirmwareStream::replyIsOk("OK\n"));
+    // Whatever follows the line end is no part of this answer: a stale or doubled one, an extra byte.
+    EXPECT_FALSE(RawFirmwareStream::replyIsOk(QByteArray("OK\0zz", 5)));
+    EXPECT_FALSE(RawFirmwareStream::replyIsOk(QByteArray("OK\r\n\0", 5)));
+    EXPECT_FALSE(RawFirmwareStream::replyIsOk("OK\r\nO"));
     EXPECT_FALSE(RawFirmwareStream::replyIsOk("NO"));
     EXPECT_FALSE(RawFirmwareStream::replyIsOk("OKAY"));
     EXPECT_FALSE(RawFirmwareStream::replyIsOk("O"));

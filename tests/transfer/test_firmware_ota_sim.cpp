@@ -78,6 +78,7 @@ struct OtaFault {
     bool silent = false;
     Outcome outcome;
     int packetsAccepted;  // in the printer's image
+    double waitScale = 0;  // the last acknowledgement's time lies in the waits: some of it is kept
 };
 
 void PrintTo(const OtaFault& c, std::ostream* os)
@@ -113,7 +114,9 @@ TEST_P(OtaFaults, EndsAsThePrinterAnswered)
         silent.silent = true;
         printer.setFaults(silent);
     }
+    core::setWaitScale(c.waitScale);
     const Outcome outcome = RunOtaFirmware(dev, {path, OtaModeDownload}, texts, op, progress, stop);
+    core::setWaitScale(0);
     EXPECT_EQ(outcome, c.outcome) << progress.lastText().toStdString();
     if (c.outcome == Outcome::Succeeded) {
         EXPECT_EQ(progress.lastText(), texts.success());
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         OtaFault{.name = "last_packet_refused", .faults = refuse(3, -1), .outcome = Outcome::Failed, .packetsAccepted = 3},
         OtaFault{.name = "refused_start", .faults = with([](sim::FirmwareFaults& f) { f.refuseStart = true; }), .outcome = Outcome::Failed, .packetsAccepted = 0},
         OtaFault{.name = "dropped_connection", .faults = with([](sim::FirmwareFaults& f) { f.dropAfterBytes = 8192; }), .outcome = Outcome::Failed, .packetsAccepted = 1},
-        OtaFault{.name = "slow_last_acknowledgement", .faults = with([](sim::FirmwareFaults& f) { f.lastAckDelayMs = 700; }), .outcome = Outcome::Succeeded, .packetsAccepted = 4},
+        OtaFault{.name = "slow_last_acknowledgement", .faults = with([](sim::FirmwareFaults& f) { f.lastAckDelayMs = 700; }), .outcome = Outcome::Succeeded, .packetsAccepted = 4, .waitScale = 0.1},
         OtaFault{.name = "slow_reader", .faults = with([](sim::FirmwareFaults& f) { f.readPauseMs = 2; f.readChunkBytes = 512; }), .outcome = Outcome::Succeeded, .packetsAccepted = 4},
         OtaFault{.name = "silent_printer", .faults = {}, .silent = true, .outcome = Outcome::Failed, .packetsAccepted = -1}),
     [](const auto& info) { return std::string(info.param.name); });
