@@ -306,7 +306,7 @@ class ModelKinds : public QuickStartWindow, public ::testing::WithParamInterface
 {
 };
 
-TEST_P(ModelKinds, IsDetectedAsItsGenerationReadsAllAndTakesAPicture)
+TEST_P(ModelKinds, IsDetectedAsItsGenerationReadsAllTakesAPictureAndReportsStatusAndInformation)
 {
     const ModelCase& c = GetParam();
     // The simulator's command line: a model the window asks answers as told, every other one plays its own
@@ -328,6 +328,16 @@ TEST_P(ModelKinds, IsDetectedAsItsGenerationReadsAllAndTakesAPicture)
     expectNoErrorBox("read all");
     EXPECT_TRUE(ctl("btnSet")->isEnabled()) << "the read ended well";
     ASSERT_NO_FATAL_FAILURE(downloadPicture(QStringLiteral("logo")));
+
+    // The status and information branches of the model's generation.
+    ClosePortQuiet();
+    boxes.clear();
+    ctl<QPushButton>("btnGetState")->click();
+    EXPECT_EQ(ctl<QTextEdit>("REStatus")->toPlainText(), lang(QStringLiteral("1033"), "PState0"));
+    ctl<QLineEdit>("txtVersion")->clear();
+    ctl<QPushButton>("btnGetPrinterInfo")->click();
+    EXPECT_FALSE(ctl<QLineEdit>("txtVersion")->text().isEmpty());
+    expectNoErrorBox("status and information");
 }
 
 INSTANTIATE_TEST_SUITE_P(
