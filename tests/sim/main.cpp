@@ -54,9 +54,9 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
     {
         std::lock_guard<std::mutex> lock(outputLock);
-        std::printf("printer-sim: model %s, %s%s, port string %s (Ctrl+C ends)\n",
-                    options.model.toLocal8Bit().constData(), sim::generationName(options.generation).toLocal8Bit().constData(),
-                    sim::isKeyOnlyModelName(options.model) ? ", numbered keys for every setting" : "",
+        std::printf("printer-sim: model %s: %s; port string %s (Ctrl+C ends)\n",
+                    options.model.toLocal8Bit().constData(),
+                    sim::modelDescription(options.model, options.generation).toLocal8Bit().constData(),
                     printer.portString().toLocal8Bit().constData());
         std::fflush(stdout);
     }

@@ -57,8 +57,17 @@ QByteArray printerVersionFor(const QString& model, int generation, const QByteAr
 
 QString generationName(int generation)
 {
-    return generation == 1 ? QStringLiteral("V20 (generation 1, numbered parameters, framed transfers)")
-                           : QStringLiteral("V10 (generation 2, named parameters, block transfers)");
+    return generation == 1 ? QStringLiteral("V20 (generation 1)") : QStringLiteral("V10 (generation 2)");
+}
+
+QString modelDescription(const QString& model, int generation)
+{
+    const QString settings = isKeyOnlyModelName(model) ? QStringLiteral("numbered keys for every setting")
+                             : generation == 1         ? QStringLiteral("numbered parameters")
+                                                       : QStringLiteral("named parameters");
+    return QStringLiteral("%1, %2, %3").arg(generationName(generation), settings,
+                                             generation == 1 ? QStringLiteral("framed transfers")
+                                                             : QStringLiteral("block transfers"));
 }
 
 SimOptionsResult parseSimCommandLine(const QStringList& arguments)
@@ -97,14 +106,15 @@ SimOptionsResult parseSimCommandLine(const QStringList& arguments)
     const ModelGeneration rules = modelGeneration(options.model);
     options.generation = rules.generation;
     if (asked) {
-        if (rules.kind != GenerationKind::EitherWay && *asked != rules.generation) {
+        if (rules.kind != GenerationKind::EitherWay) {
             const QString why = rules.kind == GenerationKind::OwnForm
                                     ? QStringLiteral("it answers the generation query in its own form, which "
                                                      "the utility always takes as generation 1")
                                     : QStringLiteral("the utility never asks it and always treats it as "
                                                      "generation 2");
             return {.options = std::nullopt,
-                    .error = QStringLiteral("model %1 plays %2 only: %3; leave out --generation")
+                    .error = QStringLiteral("model %1 plays %2 only (%3); --generation is only for the models "
+                                            "the utility asks, leave it out")
                                  .arg(options.model, generationName(rules.generation), why)};
         }
         options.generation = *asked;

@@ -43,7 +43,9 @@ struct SimOptionsResult {
 SimOptionsResult parseSimCommandLine(const QStringList& arguments);
 // The --help text, with a few models of each kind.
 QString simUsage(const QString& program);
-// "V20 (generation 1, numbered parameters)" or "V10 (generation 2, named parameters)".
+// "V20 (generation 1)" or "V10 (generation 2)".
 QString generationName(int generation);
+// What the model plays: its generation, how it keeps its settings and how it takes files.
+QString modelDescription(const QString& model, int generation);
 
 }  // namespace sim
