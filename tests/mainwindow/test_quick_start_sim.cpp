@@ -8,14 +8,17 @@
 #include "sim_stored_files.h"
 #include "sim_transfer.h"
 
+#include "core/checksums.h"
 #include "core/text_provider.h"
 #include "mainwindow/file_choice.h"
 #include "mainwindow/mdlMainTexts.h"
 #include "printer/PrinterCMD.h"
 #include "printer/mdlPrinterLib_ESC.h"
+#include "transfer/firmware_formats.h"
 #include "transfer/transfer_state.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,16 +31,17 @@ namespace
 
 using read_write_window_test::ReadWriteWindowTest;
 
-// What the README's quick start tells the user to run and choose.
+// What one example of the README tells the user to run and choose.
 struct QuickStart {
     QStringList simulatorArguments;  // after "printer-sim"
     QString model;                   // the model chosen in the window ("**Printer: NAME**")
     QString error;
 };
 
-// The first printer-sim command line and the first "**Printer: NAME**" of the section "Trying it without a
-// printer".
-QuickStart readQuickStart(const QString& readme)
+// The `index`-th example of the section "Trying it without a printer": its printer-sim command line (a
+// code line, indented by four blanks) and the model it tells the user to choose ("**Printer: NAME**"), both
+// counted in the order they appear. 0 is the quick start, 1 the V10 example.
+QuickStart readReadmeExample(const QString& readme, int index)
 {
     QuickStart out;
     QFile file(readme);
@@ -53,16 +57,21 @@ QuickStart readQuickStart(const QString& readme)
     }
     const qsizetype next = text.indexOf(QStringLiteral("\n## "), at + 1);
     const QString section = text.mid(at, next < 0 ? -1 : next - at);
-    const QRegularExpression command(QStringLiteral(R"(^\s*\S*printer-sim((?:[ \t]+\S+)*)[ \t]*$)"),
+    QStringList commands;
+    const QRegularExpression command(QStringLiteral(R"(^ {4,}\S*printer-sim((?:[ \t]+\S+)*)[ \t]*$)"),
                                      QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch c = command.match(section);
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(R"(\*\*Printer: ([^*]+)\*\*)")).match(section);
-    if (!c.hasMatch() || !m.hasMatch()) {
-        out.error = QStringLiteral("no printer-sim command or no **Printer: NAME** in the quick start");
+    for (const QRegularExpressionMatch& m : command.globalMatch(section))
+        commands << m.captured(1);
+    QStringList models;
+    for (const QRegularExpressionMatch& m :
+         QRegularExpression(QStringLiteral(R"(\*\*Printer: ([^*]+)\*\*)")).globalMatch(section))
+        models << m.captured(1).trimmed();
+    if (index >= commands.size() || index >= models.size()) {
+        out.error = QStringLiteral("example %1: no printer-sim code line or no **Printer: NAME** for it").arg(index);
         return out;
     }
-    out.simulatorArguments = c.captured(1).split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts);
-    out.model = m.captured(1).trimmed();
+    out.simulatorArguments = commands[index].split(QRegularExpression(QStringLiteral("[ \t]+")), Qt::SkipEmptyParts);
+    out.model = models[index];
     return out;
 }
 
@@ -183,9 +192,19 @@ protected:
     }
 };
 
-TEST_F(QuickStartWindow, EveryMainFunctionWorksWithTheReadmesSimulatorAndModel)
+struct ExampleCase {
+    const char* name;
+    int index;  // of the README's examples
+};
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadmeExample : public QuickStartWindow, public ::testing::WithParamInterface<ExampleCase>
 {
-    const QuickStart q = readQuickStart(QStringLiteral(PU_SOURCE_DIR "/README.md"));
+};
+
+TEST_P(ReadmeExample, EveryMainFunctionWorksWithTheReadmesSimulatorAndModel)
+{
+    const QuickStart q = readReadmeExample(QStringLiteral(PU_SOURCE_DIR "/README.md"), GetParam().index);
     ASSERT_TRUE(q.error.isEmpty()) << q.error.toStdString();
     const sim::SimOptionsResult parsed = sim::parseSimCommandLine(q.simulatorArguments);
     ASSERT_TRUE(parsed.options.has_value()) << "the README's simulator command is refused: "
@@ -233,7 +252,9 @@ TEST_F(QuickStartWindow, EveryMainFunctionWorksWithTheReadmesSimulatorAndModel)
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(files[0].type, QByteArray("fonts"));
     EXPECT_EQ(files[0].data, font);
-    EXPECT_EQ(files[0].name.toLower(), QByteArray("myfont.ttf"));
+    // V10 printers keep a font under its storage prefix (the second storage by default).
+    const QByteArray fontName = (generation == 2 ? QByteArray("E_") : QByteArray()) + "MyFont.ttf";
+    EXPECT_EQ(files[0].name.toLower(), fontName.toLower());
     EXPECT_TRUE(hasBox(core::BoxKind::Info, MainTexts.DownloadSuccessText));
 
     // The stored-file lists show what was sent.
@@ -249,7 +270,8 @@ TEST_F(QuickStartWindow, EveryMainFunctionWorksWithTheReadmesSimulatorAndModel)
     QStringList fontNames;
     for (int i = 0; i < fonts->topLevelItemCount(); ++i)
         fontNames << fonts->topLevelItem(i)->text(1);
-    EXPECT_TRUE(fontNames.contains(QString::fromLatin1(files[0].name))) << fontNames.join(u',').toStdString();
+    EXPECT_TRUE(fontNames.contains(QString::fromLatin1(generation == 2 ? files[0].name.mid(2) : files[0].name)))
+        << fontNames.join(u',').toStdString();
     ctl<QPushButton>("btnGetAllTmp")->click();
     expectNoErrorBox("stored-file lists");
     ClosePortQuiet();
@@ -273,9 +295,15 @@ TEST_F(QuickStartWindow, EveryMainFunctionWorksWithTheReadmesSimulatorAndModel)
     EXPECT_TRUE(printed);
     expectNoErrorBox("function test");
 
-    // A firmware download.
+    // A firmware download. The image opens with a DFU head, so that it suits the models that take their
+    // firmware by the DFU procedure too; the others take the file as it is.
     ASSERT_NO_FATAL_FAILURE(visit("btnT_DFU"));
-    const QByteArray image = sample(64 * 1024 + 7);
+    const QByteArray body = sample(64 * 1024 + 7);
+    firmware::DfuHead head;
+    head.crc = StdCrc32(0, body);
+    head.length = static_cast<std::uint32_t>(body.size());
+    head.type = 1;
+    const QByteArray image = head.bytes() + body;
     nextChosenFile(writeFile(QStringLiteral("fw.img"), image));
     ctl<QPushButton>("btnSF")->click();
     auto* download = ctl<QPushButton>("btnDownload");
@@ -288,9 +316,22 @@ TEST_F(QuickStartWindow, EveryMainFunctionWorksWithTheReadmesSimulatorAndModel)
     std::optional<sim::ReceivedImage> got;
     sim->withFirmware([&](sim::FirmwareReceiver& r) { got = r.lastImage(); });
     ASSERT_TRUE(got.has_value());
-    EXPECT_TRUE(got->complete);
-    EXPECT_TRUE(got->data == image) << "the printer received another image";
+    EXPECT_TRUE(got->dfuHead + got->data == image) << "the printer received another image";
+    if (got->procedure == sim::FirmwareProcedure::Dfu) {
+        EXPECT_TRUE(ctl<QLabel>("lblProgressInfo")->text().startsWith(core::langText(QStringLiteral("Lang_Word_Download")) +
+                                                                     core::langText(QStringLiteral("Lang_Word_Success"))));
+    } else {
+        EXPECT_TRUE(got->complete);
+        bool updated = false;
+        for (const auto& b : boxes.boxes())
+            updated = updated || (b.kind == core::BoxKind::Info && b.text.startsWith(MainTexts.MsgUSText));
+        EXPECT_TRUE(updated) << "the update's success message";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Readme, ReadmeExample,
+                         ::testing::Values(ExampleCase{"quick_start", 0}, ExampleCase{"v10_example", 1}),
+                         [](const ::testing::TestParamInfo<ExampleCase>& info) { return std::string(info.param.name); });
 
 // ---- Models of each kind: the generation the window detects, one read and one download ----
 
