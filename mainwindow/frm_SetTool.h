@@ -400,6 +400,7 @@ public:
     void setDpiText(const QString& text) override;
     void setFirmwareVersionText(const QString& text) override;
     void setLatestFirmwareText(const QString& text) override;
+    void forgetPrinterFigures() override;
     void setWindowCaption(const QString& caption) override;
     void addTestLog(const QString& line) override;
 

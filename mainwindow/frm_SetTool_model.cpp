@@ -419,6 +419,22 @@ void TfrmSetTool::setLatestFirmwareText(const QString& text)
         e->setText(text);
 }
 
+void TfrmSetTool::forgetPrinterFigures()
+{
+    for (const char* name : {"txtVersion", "edtPFwCurrVer", "edtPFwLastOutVer", "txtNO", "txtCutTimes1", "txtMileage1"}) {
+        if (auto* e = control<QLineEdit>(QLatin1String(name)))
+            e->clear();
+    }
+    if (auto* status = control<QTextEdit>(QStringLiteral("REStatus")))
+        status->clear();
+    for (const char* name : {"lblSpace_Font", "lblSpace_File", "lblSpace"}) {
+        if (auto* space = control<QLabel>(QLatin1String(name))) {
+            space->clear();
+            space->hide();
+        }
+    }
+}
+
 void TfrmSetTool::setWindowCaption(const QString& caption)
 {
     setWindowTitle(caption);

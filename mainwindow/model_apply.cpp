@@ -17,6 +17,7 @@
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlZumoFuncFTN.h"
 #include "printer/mdlZumoVar.h"
+#include "transfer/transfer_state.h"
 
 #include <QLoggingCategory>
 
@@ -370,6 +371,11 @@ void ApplyCurPrtModel(SetToolView& view)
     ZumoVar->SetSpeedPrtName(display);
     SetFtnCurrentModel(ZumoVar->GetCurPrtName());
     qCInfo(lcModelApply) << "applying model" << display << "(base" << base << ")";
+    if (display != view.AppliedModelName) {
+        view.forgetPrinterFigures();
+        FreeCapacity = std::nullopt;  // no size check against the previous printer's memory
+        view.AppliedModelName = display;
+    }
 
     applyPortPart(view, display, base);
     detectGeneration();

@@ -26,6 +26,8 @@ public:
     std::uint8_t PortTypeChangeEnabled = 1;
     // 1 once the start-failure hint has run in this process.
     std::uint8_t StartHintShown = 0;
+    // Display name of the model the last application applied; empty before the first.
+    QString AppliedModelName;
 
     // ---- Model combo (ComboBox5) ----
 
@@ -84,6 +86,10 @@ public:
     virtual void setFirmwareVersionText(const QString& text) = 0;
     // edtPFwLastOutVer shows the latest published firmware version line.
     virtual void setLatestFirmwareText(const QString& text) = 0;
+    // Another model was chosen: the figures read from the previous printer (firmware versions, serial
+    // number and counters, status, used and free memory) are emptied, so that only the new printer fills
+    // them.
+    virtual void forgetPrinterFigures() = 0;
     // Debug mode: the window caption, and a line for the test window's log (AddTestLog).
     virtual void setWindowCaption(const QString& caption) = 0;
     virtual void addTestLog(const QString& line) = 0;

@@ -54,6 +54,24 @@ void noteTextRead(const Read& r, int maximum)
         noteReplyMayBeLate();
 }
 
+// The second pass of a two-pass read after the first brought bytes: the printer's reply has begun, so its
+// rest follows at once or not at all. Waiting the link's whole first-byte time for a piece that does not
+// come would cost every such read a second; the wait for the rest is the short late-reply time instead.
+// Fails with NoData when nothing more arrives, as an EOF read does.
+Read readRest(int bufferSize, int maximum)
+{
+    QByteArray buffer(bufferSize, '\0');
+    int count = 0;
+    Read r;
+    r.result = EscReadDataWithin(buffer.data(), maximum, printer_link::timings().lateReplyMs, count);
+    if (r.result == 0 && count <= 0)
+        r.result = printer_link::NoData;
+    LastEscResult = r.result;
+    buffer.truncate(std::clamp(count, 0, maximum));
+    r.bytes = buffer;
+    return r;
+}
+
 QString textOf(const Read& r) { return replyText(r.bytes.constData(), r.count()); }
 
 // Drops a stale reply, writes the getval command and waits for the reply. The traced readers write the
@@ -249,7 +267,7 @@ QString GetValTraced2(QByteArrayView name, int* count)
     sendGetVal("GetValTraced2", built.bytes, true, true);
     // Some printers send their reply in two pieces; both reads are appended whatever they bring.
     const Read first = readEof(kSmallBuffer, kSmallRead);
-    const Read second = readEof(kSmallBuffer, kSmallRead);
+    const Read second = first.count() > 0 ? readRest(kSmallBuffer, kSmallRead) : readEof(kSmallBuffer, kSmallRead);
     if (first.count() >= kSmallRead || second.count() >= kSmallRead)
         noteReplyMayBePending();
     else if (first.count() + second.count() == 0)

@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <atomic>
@@ -152,6 +153,31 @@ public:
         f.elapsedMs = t.elapsed();
         f.floorMs = g_waitedMs.load();
         f.ok = !window->IsReading();
+        return f;
+    }
+
+    // A visit to the files or fonts page by its tool-bar button, with the window started (startUp() first):
+    // from the click until the page shows and the busy panel is gone.
+    Figure pageVisit(const char* button)
+    {
+        Figure f{QStringLiteral("visit %1").arg(QLatin1String(button)), 0, 0, false};
+        if (frmSetTool.isNull())
+            return f;
+        TfrmSetTool* window = frmSetTool.data();
+        auto* tool = window->control<QToolButton>(QLatin1String(button));
+        if (tool == nullptr)
+            return f;
+        g_waitedMs = 0;
+        QElapsedTimer t;
+        t.start();
+        tool->click();
+        runEventsWhile([window] {
+            const QWidget* busy = window->control(QStringLiteral("pnlWaiting"));
+            return busy != nullptr && busy->isVisible();
+        });
+        f.elapsedMs = t.elapsed();
+        f.floorMs = g_waitedMs.load();
+        f.ok = true;
         return f;
     }
 
@@ -388,7 +414,8 @@ int main(int argc, char** argv)
         int generation;
     };
     const Printer printers[] = {{"V20 (qM5C, numbered parameters)", "qM5C", 1},
-                                {"V10 (qM5C, named parameters)", "qM5C", 2}};
+                                {"V10 (qM5C, named parameters)", "qM5C", 2},
+                                {"V10 (qR5Y, numbered keys for settings)", "qR5Y", 2}};
     std::vector<std::pair<QString, std::vector<Figure>>> all;
     auto collect = [&](const QString& label, const Figure& f) {
         print(label, f);
@@ -413,6 +440,8 @@ int main(int argc, char** argv)
         for (int r = 0; r < runs; ++r) {
             collect(QLatin1String(p.label), program.startUp());
             collect(QLatin1String(p.label), program.readAll());
+            for (const char* page : {"btnT_Files", "btnT_Fonts"})
+                collect(QLatin1String(p.label), program.pageVisit(page));
             program.shutDown();
             simulator.waitIdle(5000);
         }

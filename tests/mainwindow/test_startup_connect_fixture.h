@@ -49,6 +49,7 @@ public:
     int portIndex = -1;
     bool busy = false;
     QStringList calls; // in order of calling
+    int figuresForgotten = 0; // forgetPrinterFigures calls
     // Called by fillPrintSpeedList / adaptPages when set (to throw, or to look at the state then).
     std::function<void()> onFillPrintSpeedList;
     std::function<void()> onAdaptPages;
@@ -127,6 +128,7 @@ public:
         firmwareText = text;
         calls.append(QStringLiteral("setFirmwareVersionText ") + text);
     }
+    void forgetPrinterFigures() override { ++figuresForgotten; }
     void setLatestFirmwareText(const QString& text) override
     {
         calls.append(QStringLiteral("setLatestFirmwareText ") + text);

@@ -1,13 +1,14 @@
-// printer-sim: runs the printer simulator on a TCP port and prints every unit it receives.
+// printer-sim: runs the printer simulator on a TCP port as one model and prints every unit it receives.
 #include "printer_sim.h"
+#include "sim_models.h"
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -18,69 +19,45 @@ std::atomic<bool> g_quit{false};
 
 void onSignal(int) { g_quit = true; }
 
-int usage(const char* program)
-{
-    std::fprintf(stderr, "usage: %s [--port N] [--model NAME] [--generation 1|2]\n"
-                         "  --port        TCP port on 127.0.0.1 (default 9100; 0 picks a free one)\n"
-                         "  --model       simulated model name (default YD912)\n"
-                         "  --generation  1 = V20 (numbered parameters), 2 = V10 (named parameters); default 2\n",
-                 program);
-    return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    long port = 9100;
-    QString model = QStringLiteral("YD912");
-    int generation = 2;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            usage(argv[0]);
-            return 0;
-        }
-        if (value == nullptr)
-            return usage(argv[0]);
-        if (std::strcmp(arg, "--port") == 0) {
-            char* end = nullptr;
-            port = std::strtol(value, &end, 10);
-            if (end == value || *end != '\0' || port < 0 || port > 65535)
-                return usage(argv[0]);
-        } else if (std::strcmp(arg, "--model") == 0) {
-            model = QString::fromLocal8Bit(value);
-        } else if (std::strcmp(arg, "--generation") == 0) {
-            if (std::strcmp(value, "1") == 0)
-                generation = 1;
-            else if (std::strcmp(value, "2") == 0)
-                generation = 2;
-            else
-                return usage(argv[0]);
-        } else {
-            return usage(argv[0]);
-        }
-        ++i;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString program = QString::fromLocal8Bit(argv[0]);
+    const sim::SimOptionsResult parsed = sim::parseSimCommandLine(arguments);
+    if (!parsed.options) {
+        std::fprintf(stderr, "printer-sim: %s\n\n%s", parsed.error.toLocal8Bit().constData(),
+                     sim::simUsage(program).toLocal8Bit().constData());
+        return 2;
+    }
+    const sim::SimOptions& options = *parsed.options;
+    if (options.help) {
+        std::printf("%s", sim::simUsage(program).toLocal8Bit().constData());
+        return 0;
     }
 
-    sim::PrinterSimulator printer(model, generation);
+    sim::PrinterSimulator printer(options.model, options.generation);
     std::mutex outputLock;
     printer.setObserver([&](const sim::LoggedUnit& unit) {
         std::lock_guard<std::mutex> lock(outputLock);
         std::printf("%s\n", sim::describe(unit).toLocal8Bit().constData());
         std::fflush(stdout);
     });
-    if (!printer.start(static_cast<std::uint16_t>(port))) {
-        std::fprintf(stderr, "printer-sim: cannot listen on 127.0.0.1:%ld: %s\n", port, std::strerror(errno));
+    if (!printer.start(static_cast<std::uint16_t>(options.port))) {
+        std::fprintf(stderr, "printer-sim: cannot listen on 127.0.0.1:%ld: %s\n", options.port, std::strerror(errno));
         return 1;
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     {
         std::lock_guard<std::mutex> lock(outputLock);
-        std::printf("printer-sim: model %s, generation %d, port string %s (Ctrl+C ends)\n",
-                    model.toLocal8Bit().constData(), generation, printer.portString().toLocal8Bit().constData());
+        std::printf("printer-sim: model %s: %s; port string %s (Ctrl+C ends)\n",
+                    options.model.toLocal8Bit().constData(),
+                    sim::modelDescription(options.model, options.generation).toLocal8Bit().constData(),
+                    printer.portString().toLocal8Bit().constData());
         std::fflush(stdout);
     }
     while (!g_quit)

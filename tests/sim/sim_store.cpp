@@ -3,6 +3,7 @@
 
 #include "sim_dev_words.h"
 #include "sim_basic_rows.h"
+#include "sim_models.h"
 #include "sim_service_tools.h"
 #include "sim_other_pages.h"
 #include "sim_text_words.h"
@@ -90,6 +91,9 @@ ModelStore::ModelStore(const QString& model, int generation)
     seedDeviceWords(*this);
     seedServiceToolWords(*this);
     seedOtherPages(*this);  // the settings pages' own values replace the general seeds
+    // The two models with their own answer to the generation query name no generation in it.
+    if (modelGeneration(model).kind == GenerationKind::OwnForm)
+        words_.insert("printer_version", printerVersionFor(model, generation, words_.value("version")));
 }
 
 std::optional<QByteArray> ModelStore::word(const QByteArray& name) const
