@@ -259,7 +259,10 @@ void TRawCommandPage::CommandChange()
         HexTextParse parse;
         const std::optional<QString> back = HexViewToText(text, encoding(), &parse);
         if (!back) {
-            showCommandError(parse);
+            if (parse.ok())
+                core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("Lang_RawBytesNotText")));
+            else
+                showCommandError(parse);
             findChild<QRadioButton*>(QStringLiteral("rb%1%2").arg(page).arg(1))->setChecked(false);
             hexButton(page)->setChecked(true);
             return;
