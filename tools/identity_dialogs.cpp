@@ -143,8 +143,10 @@ bool TForm4::SaveModelList()
 void TForm4::btnIPOKClick()
 {
     const QString name = edit_->text().trimmed();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        ShowServiceInfo(text("Lang_Svc_ListNameEmpty"));
         return;
+    }
     for (int i = 0; i < list_->count(); ++i) {
         if (list_->item(i)->text() == name) {
             ShowServiceError(fixed(kIdentityTextExists));
@@ -163,8 +165,10 @@ void TForm4::btnIPOKClick()
 void TForm4::Button1Click()
 {
     QListWidgetItem* selected = list_->currentItem();
-    if (selected == nullptr || !selected->isSelected())
+    if (selected == nullptr || !selected->isSelected()) {
+        ShowServiceInfo(text("Lang_Svc_ListNoSelection"));
         return;
+    }
     if (!core::askOkCancelBox(MsgTitleWarn, fixed(kIdentityTextConfirmDelete)))
         return;
     delete list_->takeItem(list_->row(selected));
@@ -173,8 +177,10 @@ void TForm4::Button1Click()
 
 void TForm4::Button2Click()
 {
-    if (list_->count() == 0)
+    if (list_->count() == 0) {
+        ShowServiceInfo(text("Lang_Svc_ListIsEmpty"));
         return;
+    }
     if (!core::askOkCancelBox(MsgTitleWarn, fixed(kIdentityTextConfirmDelete)))
         return;
     list_->clear();

@@ -4,12 +4,14 @@
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
+#include "platform/ini_file.h"
 #include "tools/identity_dialogs.h"
 #include "tools/identity_lists.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -157,6 +159,28 @@ TEST_F(IdentityListsTest, EditorDeletesOnlyAfterTheQuestionIsAnsweredOk)
     EXPECT_EQ(read(path("ScreenName.txt")), QByteArray());
     ASSERT_EQ(boxes.boxes().size(), 3);
     EXPECT_EQ(boxes.boxes()[0].text, QString::fromUtf8(kIdentityTextConfirmDelete));
+}
+
+// Every button of the editor says why it did nothing: an empty name, no name selected, an empty list. Texts
+// from the shipped English file.
+TEST_F(IdentityListsTest, EditorButtonsThatHaveNothingToDoSaySo)
+{
+    core::setLangTextProvider([](const QString& key) {
+        return platform::IniFile(QStringLiteral(PU_SOURCE_DIR "/resources/UtilityLanguage_1033.ini"))
+            .readString(QStringLiteral("1033"), key);
+    });
+    TForm4 editor(idlist::ListKind::ScreenNames, QString());
+    editor.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("   "));
+    editor.findChild<QPushButton*>(QStringLiteral("btnIPOK"))->click();
+    editor.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    editor.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    ASSERT_EQ(boxes.boxes().size(), 3);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Please enter the name to add."));
+    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Please select the name to delete."));
+    EXPECT_EQ(boxes.boxes()[2].text, QStringLiteral("The list is empty; there is nothing to delete."));
+    for (const auto& b : boxes.boxes())
+        EXPECT_EQ(b.kind, core::BoxKind::Info);
+    EXPECT_FALSE(QFileInfo::exists(path("ScreenName.txt"))) << "nothing written";
 }
 
 TEST_F(IdentityListsTest, PrinterNameEditorWritesThePlValueOfItsManufacturer)

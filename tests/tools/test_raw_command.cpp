@@ -288,6 +288,21 @@ TEST_F(RawPageSim, CyclicSendingCountsOnlyWrittenSends)
     EXPECT_EQ(printerGot(), hexBytes("10 04 01 10 04 01"));
 }
 
+TEST_F(RawPageSim, SendWithNothingToSendSaysSo)
+{
+    shippedEnglish();
+    page.btnSendClick();  // an empty page
+    find<QRadioButton>("rb12")->setChecked(true);
+    type(QStringLiteral(" , \r\n "));  // separators only: no byte
+    page.btnSendClick();
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    for (const auto& b : boxes.boxes())
+        EXPECT_EQ(b.text, QStringLiteral("The page holds nothing to send."));
+    EXPECT_EQ(PortIsOpen.load(), 0);
+    printer.stop();
+    EXPECT_TRUE(printerGot().isEmpty());
+}
+
 TEST_F(RawPageSim, PiecesOfOneOrThreeDigitsGoOutAsTheirValue)
 {
     find<QRadioButton>("rb12")->setChecked(true);
