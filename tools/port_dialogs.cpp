@@ -285,8 +285,10 @@ bool TfrmNetSet::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::ContextMenu && edit != nullptr) {
         // The edit's own menu, its paste taking a whole address as the paste key does.
         std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        // The paste item: named so by newer Qt versions, else known by the paste shortcut it shows.
+        const QString pasteKeys = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
         for (QAction* action : menu->actions()) {
-            if (action->objectName() == QLatin1String("edit-paste")) {
+            if (action->objectName() == QLatin1String("edit-paste") || action->text().endsWith(pasteKeys)) {
                 action->disconnect();
                 connect(action, &QAction::triggered, this, [this, edit] { PasteInto(edit); });
             }

@@ -12,12 +12,16 @@
 #include "tools/port_dialogs.h"
 
 #include <QClipboard>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -250,6 +254,34 @@ TEST_F(PortDialogsTest, NetworkPastedAddressFillsAllFourEdits)
     second->selectAll();
     QTest::keyClick(second, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(frmNetSet->fields().b, QStringLiteral("12")) << "not an address and not digits: refused";
+}
+
+TEST_F(PortDialogsTest, NetworkAddressPastedFromTheEditsMenuFillsAllFourEdits)
+{
+    CreatePortSettingDialogs(nullptr);
+    show(frmNetSet);
+    QGuiApplication::clipboard()->setText(QStringLiteral("127.0.0.9"));
+    if (QGuiApplication::clipboard()->text() != QStringLiteral("127.0.0.9"))
+        GTEST_SKIP() << "no clipboard on this platform";
+    auto* first = child<QLineEdit>(frmNetSet, "txtIP1");
+    bool pasted = false;
+    QTimer::singleShot(0, [&pasted] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        for (QAction* action : menu->actions()) {
+            const QString keys = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+            if (action->text().endsWith(keys)) {
+                action->trigger();
+                pasted = true;
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), first->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(first, &event);
+    ASSERT_TRUE(pasted) << "the edit's menu offers its paste";
+    EXPECT_EQ(frmNetSet->fields(), (NetPortFields{"127", "0", "0", "9", "9100"}));
 }
 
 struct BadAddressCase {
