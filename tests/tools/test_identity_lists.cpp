@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -181,6 +182,32 @@ TEST_F(IdentityListsTest, EditorButtonsThatHaveNothingToDoSaySo)
     for (const auto& b : boxes.boxes())
         EXPECT_EQ(b.kind, core::BoxKind::Info);
     EXPECT_FALSE(QFileInfo::exists(path("ScreenName.txt"))) << "nothing written";
+}
+
+// Entering the print-head or screen combo reloads its list; a name the user typed that the list lacks stays.
+TEST_F(IdentityListsTest, EnteringTheHeadOrScreenComboReloadsItsListAndKeepsATypedName)
+{
+    write(path("HeadFactory.txt"), "KYOCERA\r\nROHM");
+    write(path("ScreenName.txt"), "\r\nLCD1\r\nLCD2");
+    identity::Context ctx;
+    ctx.generation = 1;
+    ctx.model = QStringLiteral("qH5J");
+    TForm5 form(nullptr, ctx);
+    auto* head = form.findChild<QComboBox*>(QStringLiteral("ComboBox3"));
+    auto* screen = form.findChild<QComboBox*>(QStringLiteral("ComboBox4"));
+    head->setEditText(QStringLiteral("NEWHEAD"));
+    screen->setEditText(QStringLiteral("NEWLCD"));
+    form.ComboBox3Enter();
+    form.ComboBox4Enter();
+    EXPECT_EQ(head->count(), 2);
+    EXPECT_EQ(screen->count(), 2) << "the screen list skips its blank first line";
+    EXPECT_EQ(head->currentText(), QStringLiteral("NEWHEAD"));
+    EXPECT_EQ(screen->currentText(), QStringLiteral("NEWLCD"));
+    // A name of the list is selected again after the reload.
+    screen->setCurrentIndex(1);
+    form.ComboBox4Enter();
+    EXPECT_EQ(screen->currentText(), QStringLiteral("LCD2"));
+    EXPECT_EQ(screen->currentIndex(), 1);
 }
 
 TEST_F(IdentityListsTest, PrinterNameEditorWritesThePlValueOfItsManufacturer)
