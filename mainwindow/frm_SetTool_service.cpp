@@ -256,7 +256,8 @@ void TfrmSetTool::LayoutTestButtons()
     QWidget* grid = control(QStringLiteral("pnlTestButtons"));
     if (grid == nullptr)
         return;
-    const ServiceContext ctx = ServiceContext::Current();
+    ServiceContext ctx = ServiceContext::Current();
+    ctx.modelInHideList = ModelInHideList != 0;
     int bottom = 0;
     for (const TestButtonState& s : ::LayoutTestButtons(ctx)) {
         auto* b = grid->findChild<QAbstractButton*>(s.name);

@@ -246,6 +246,9 @@ void TfrmSet_Bt_1::btnGetClick()
         version_->setText(*r.version);
     findChild<QPushButton*>(QStringLiteral("btnSet"))->setEnabled(true);
     dev_->ClosePort(true);
+    // The rows after the one that did not answer were not read: the user learns which.
+    if (!r.complete)
+        ShowServiceError(ReadFailedText(r.failedWord));
 }
 
 bool TfrmSet_Bt_1::CheckSvcMask()
@@ -355,6 +358,8 @@ void TfraSet_Bt_svcmask::btnGetbt_svcmaskClick()
     QString mask;
     if (dev_->GetBtSvcMask(true, mask) == 1)
         mask_->setText(mask.toUpper());
+    else
+        ShowServiceError(ReadFailedText(QStringLiteral("bt_svcmask")));
 }
 
 void TfraSet_Bt_svcmask::btnSetbt_svcmaskClick()

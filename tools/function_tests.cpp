@@ -209,8 +209,9 @@ QList<TestButtonState> LayoutTestButtons(const ServiceContext& ctx)
     decide("btnConfigPage", !tray);
     decide("btnPrintTestPage", !ctx.HasFeature("FTNNo_N_PrintTestPage"));
     decide("btnPrintModel", !tray);
-    // Button12 and the learning button with paper are enabled only on V10 printers.
-    const qsizetype button12 = decide("Button12", !tray);
+    // Button12: not for a model of the hide list; then it and the learning button with paper are enabled
+    // only on V10 printers.
+    const qsizetype button12 = decide("Button12", !tray && !ctx.modelInHideList);
     bool paperLearnEnabled = true;
     if (!tray) {
         if (v20)

@@ -21,20 +21,27 @@ QByteArrayView wordView(std::string_view word)
     return QByteArrayView(word.data(), static_cast<qsizetype>(word.size()));
 }
 
-// One part of a version text: a run of digits, or a run of other characters.
+// One part of a version text: a run of ASCII digits, or a run of other characters.
 struct VersionPart {
     bool digits = false;
     QStringView text;
 };
+
+// Only 0-9 count as digits: a digit of another script ("٢") is compared by its code like any other
+// character, so that the order stays the same whichever pair is compared.
+bool asciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 QList<VersionPart> splitVersion(const QString& version)
 {
     QList<VersionPart> parts;
     qsizetype i = 0;
     while (i < version.size()) {
-        const bool digits = version.at(i).isDigit();
+        const bool digits = asciiDigit(version.at(i));
         qsizetype j = i;
-        while (j < version.size() && version.at(j).isDigit() == digits)
+        while (j < version.size() && asciiDigit(version.at(j)) == digits)
             ++j;
         parts.append({digits, QStringView(version).mid(i, j - i)});
         i = j;

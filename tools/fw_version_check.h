@@ -21,7 +21,7 @@ void GetPrtFwVer(bool openFirst, bool& success, bool showBox, QString& version);
 QString PrintableVersionText(const QString& reply);
 
 // True when `latest` names a newer firmware than `current`. Versions are compared part by part: runs of
-// digits by their numeric value (1.10 is newer than 1.9, 1.00.48 newer than 1.00.5), other characters
+// ASCII digits (0-9 only) by their numeric value (1.10 is newer than 1.9, 1.00.48 newer than 1.00.5), other characters
 // by their code. An empty version on either side is never compared: false.
 bool IsNewerFirmwareVersion(const QString& latest, const QString& current);
 

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -142,8 +143,10 @@ bool TForm4::SaveModelList()
 void TForm4::btnIPOKClick()
 {
     const QString name = edit_->text().trimmed();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        ShowServiceInfo(text("Lang_Svc_ListNameEmpty"));
         return;
+    }
     for (int i = 0; i < list_->count(); ++i) {
         if (list_->item(i)->text() == name) {
             ShowServiceError(fixed(kIdentityTextExists));
@@ -162,8 +165,10 @@ void TForm4::btnIPOKClick()
 void TForm4::Button1Click()
 {
     QListWidgetItem* selected = list_->currentItem();
-    if (selected == nullptr || !selected->isSelected())
+    if (selected == nullptr || !selected->isSelected()) {
+        ShowServiceInfo(text("Lang_Svc_ListNoSelection"));
         return;
+    }
     if (!core::askOkCancelBox(MsgTitleWarn, fixed(kIdentityTextConfirmDelete)))
         return;
     delete list_->takeItem(list_->row(selected));
@@ -172,8 +177,10 @@ void TForm4::Button1Click()
 
 void TForm4::Button2Click()
 {
-    if (list_->count() == 0)
+    if (list_->count() == 0) {
+        ShowServiceInfo(text("Lang_Svc_ListIsEmpty"));
         return;
+    }
     if (!core::askOkCancelBox(MsgTitleWarn, fixed(kIdentityTextConfirmDelete)))
         return;
     list_->clear();
@@ -425,37 +432,57 @@ void TForm5::ComboBox2Enter()
         core::showInfoBox(MsgTitleMessage, fixed(kIdentityTextPickMaker));
 }
 
-void TForm5::ComboBox3Enter()
+namespace {
+
+// Refills an editable combo from its list and keeps what it shows, also a typed name the list lacks.
+void reloadKeepingText(QComboBox* c, const QStringList& items)
 {
-    QComboBox* c = combo("ComboBox3");
     const QString shown = c->currentText();
     c->clear();
-    c->addItems(idlist::ReadList(idlist::ListKind::HeadMakers, QString(), false));
-    c->setCurrentIndex(c->findText(shown));
+    c->addItems(items);
+    const int at = c->findText(shown);
+    c->setCurrentIndex(at);
+    if (at < 0)
+        c->setEditText(shown);
+}
+
+}  // namespace
+
+void TForm5::ComboBox3Enter()
+{
+    reloadKeepingText(combo("ComboBox3"), idlist::ReadList(idlist::ListKind::HeadMakers, QString(), false));
 }
 
 void TForm5::ComboBox4Enter()
 {
-    QComboBox* c = combo("ComboBox4");
-    const QString shown = c->currentText();
-    c->clear();
-    c->addItems(idlist::ReadList(idlist::ListKind::ScreenNames, QString(), true));
-    c->setCurrentIndex(c->findText(shown));
+    reloadKeepingText(combo("ComboBox4"), idlist::ReadList(idlist::ListKind::ScreenNames, QString(), true));
 }
 
 bool TForm5::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusIn) {
+    const bool in = event->type() == QEvent::FocusIn;
+    if (in || event->type() == QEvent::FocusOut) {
         QObject* owner = watched;
         if (qobject_cast<QLineEdit*>(watched) != nullptr && watched->parent() != nullptr)
             owner = watched->parent();
-        const QString name = owner->objectName();
-        if (name == QLatin1String("ComboBox2"))
-            ComboBox2Enter();
-        else if (name == QLatin1String("ComboBox3"))
-            ComboBox3Enter();
-        else if (name == QLatin1String("ComboBox4"))
-            ComboBox4Enter();
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Focus that only comes back, because the window is active again (after a message box or another
+        // program) or the combo's own list closed, is no entry: the user did not move to the combo. Each
+        // entry acts once, so a box closing cannot give focus back and show itself again.
+        const bool comesBack = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+        if (!in) {
+            if (!comesBack && entered_ == owner)
+                entered_ = nullptr;
+        } else if (!comesBack && entered_ != owner) {
+            entered_ = owner;
+            const QString name = owner->objectName();
+            if (name == QLatin1String("ComboBox2"))
+                ComboBox2Enter();
+            else if (name == QLatin1String("ComboBox3"))
+                ComboBox3Enter();
+            else if (name == QLatin1String("ComboBox4"))
+                ComboBox4Enter();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

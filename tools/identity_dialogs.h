@@ -5,6 +5,7 @@
 #include "tools/identity_plan.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
@@ -62,7 +63,8 @@ public:
     void ComboBox1Change();
     // The edit buttons: the list editor of their kind.
     void EditList(idlist::ListKind kind);
-    // Entering the printer-name, print-head and screen combos.
+    // Entering the printer-name, print-head and screen combos: once per move of the focus to the combo,
+    // not when the focus only comes back to it (the window activated again, its list closed).
     void ComboBox2Enter();
     void ComboBox3Enter();
     void ComboBox4Enter();
@@ -79,6 +81,7 @@ private:
     identity::Context ctx_;
     bool readDone_ = false;
     std::optional<QString> printerNameRead_;
+    QPointer<QObject> entered_;  // the combo entered last, until the focus moves elsewhere
 };
 
 // Texts of the identity form and the list editor that the form shows as they stand.

@@ -284,15 +284,13 @@ WriteResult WriteIdentity(const Context& ctx, const WriteRequest& q)
     const bool com = q.writeCom && !ctx.comIsN;
     if (ctx.v20()) {
         if (eth || com) {
-            // Only the ticked bits change; the others keep what the printer has.
-            const std::optional<std::uint32_t> current = readSelfTestKey(ctx);
-            if (!current)
-                return failed("selfTestPage");
-            std::uint32_t bits = *current;
-            if (eth)
-                bits = q.ethOn ? (bits | kSelfTestEthBit) : (bits & ~kSelfTestEthBit);
-            if (com)
-                bits = q.comOn ? (bits | kSelfTestComBit) : (bits & ~kSelfTestComBit);
+            // The value the switches give, from 0: nothing is read between the names and this write, so a
+            // failed exchange cannot leave the names written without the save and the restart.
+            std::uint32_t bits = 0;
+            if (eth && q.ethOn)
+                bits |= kSelfTestEthBit;
+            if (com && q.comOn)
+                bits |= kSelfTestComBit;
             const KeyValueBytes value = EncodeKeyNumber(bits, 4, false);
             if (!value.ok() || SetKeyDwordBytes(KeyTypeDword, value.bytes, ctx.zone, KeySelfTestPageInfo))
                 return failed("selfTestPage");

@@ -96,9 +96,10 @@ struct WriteResult {
 QString NameRefusal(const Context& ctx, bool numbered, const QString& value);
 
 // The write in its order: unlock (V20 or feature, factory zone), print-head maker, screen name,
-// manufacturer, printer name, model, the switches (V20: the self-test key read, the ticked bits changed,
-// written back; V10: "sw_ether" and "sw_com"), save (V20 or feature), do "reset_printer". Every step is
-// checked; the first failure ends the write. The port is closed afterwards when it was opened here.
+// manufacturer, printer name, model, the switches (V20: one setkey of the self-test key with the bits the
+// switches give, starting from 0, nothing read first; V10: "sw_ether" and "sw_com"), save (V20 or
+// feature), do "reset_printer". Nothing is read during the write. Every step is checked; the first failure
+// ends the write. The port is closed afterwards when it was opened here.
 WriteResult WriteIdentity(const Context& ctx, const WriteRequest& request);
 
 }  // namespace identity

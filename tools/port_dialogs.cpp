@@ -3,6 +3,7 @@
 #include "tools/port_dialogs.h"
 
 #include "core/dialog_service.h"
+#include "core/mdlFunction.h"
 #include "core/mdlFunctionUi.h"
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
@@ -12,8 +13,11 @@
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlZumoVar.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -21,11 +25,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcPortDialogs, "tools.portdialogs")
 
@@ -185,8 +191,30 @@ TfrmNetSet::TfrmNetSet(QWidget* parent) : QDialog(parent)
     v->addLayout(buttonRow(ok, cancel));
 }
 
+void TfrmNetSet::ShowCurrentPort()
+{
+    QStringList candidates;
+    if (ZumoVar != nullptr) {
+        const QString key = ZumoVar->GetLastPrtPortKey(keyPrefix_);
+        if (!keyPrefix_.isEmpty() && !key.isEmpty())
+            candidates << ZumoVar->ReadSysPmValue(ZumoVar->LastPrtPortSection, key);
+    }
+    candidates << PortSetting << NetPortSetting;
+    for (const QString& port : candidates) {
+        const std::optional<NetPortFields> f = ParseNetPortString(port);
+        if (!f)
+            continue;
+        const QString parts[4] = {f->a, f->b, f->c, f->d};
+        for (int i = 0; i < 4; ++i)
+            ip_[i]->setText(parts[i]);
+        port_->setText(f->port);
+        return;
+    }
+}
+
 void TfrmNetSet::FormShow()
 {
+    ShowCurrentPort();
     setWindowTitle(lang("FormETH_Caption"));
     findChild<QLabel*>(QStringLiteral("lblIP"))->setText(lang("lblIP"));
     findChild<QLabel*>(QStringLiteral("lblSubnetMask"))->setText(lang("FormETH_lblPort"));
@@ -208,6 +236,14 @@ NetPortFields TfrmNetSet::fields() const
 
 void TfrmNetSet::btnIPOKClick()
 {
+    const int bad = FirstBadAddressPart(fields());
+    if (bad >= 0) {
+        core::showErrorBox(MsgTitleError, ReplaceFirst(lang("FormETH_ErrAddressPart"), u"{0}",
+                                                       QString::number(bad + 1)));
+        ip_[bad]->setFocus(Qt::OtherFocusReason);
+        ip_[bad]->selectAll();
+        return;
+    }
     const QString port = BuildNetPortString(fields());
     if (!IsValidPortString(port)) {
         core::showErrorBox(MsgTitleError, lang("FormETH_ErrPort"));
@@ -222,11 +258,60 @@ void TfrmNetSet::btnIPCancelClick()
     reject();
 }
 
+int TfrmNetSet::addressIndex(const QObject* edit) const
+{
+    for (int i = 0; i < 4; ++i) {
+        if (ip_[i] == edit)
+            return i;
+    }
+    return -1;
+}
+
+void TfrmNetSet::PasteInto(QLineEdit* edit)
+{
+    const QString text = QGuiApplication::clipboard()->text();
+    if (const std::optional<QStringList> parts = SplitPastedAddress(text); parts && addressIndex(edit) >= 0) {
+        for (int i = 0; i < 4; ++i)
+            ip_[i]->setText(parts->at(i));
+        ip_[3]->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    edit->paste();  // the validator keeps it to digits
+}
+
 bool TfrmNetSet::eventFilter(QObject* watched, QEvent* event)
 {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::ContextMenu && edit != nullptr) {
+        // The edit's own menu, its paste taking a whole address as the paste key does.
+        std::unique_ptr<QMenu> menu(edit->createStandardContextMenu());
+        // The paste item: named so by newer Qt versions, else known by the paste shortcut it shows.
+        const QString pasteKeys = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == QLatin1String("edit-paste") || action->text().endsWith(pasteKeys)) {
+                action->disconnect();
+                connect(action, &QAction::triggered, this, [this, edit] { PasteInto(edit); });
+            }
+        }
+        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (edit != nullptr && key->matches(QKeySequence::Paste)) {
+            PasteInto(edit);
+            return true;
+        }
         const QString text = key->text();
+        // A dot ends an address part: the next edit takes the following digits, in place of its text.
+        const int part = addressIndex(watched);
+        if (part >= 0 && text == QLatin1String(".")) {
+            if (part < 3) {
+                ip_[part + 1]->setFocus(Qt::TabFocusReason);
+                ip_[part + 1]->selectAll();
+            }
+            return true;
+        }
         // Typed characters pass only when CheckImportNumber lets them. Keys that type nothing printable
         // (Tab, arrows, Escape, Return) move the focus or act on the dialog, and shortcuts (Ctrl+A, Ctrl+V)
         // act on the edit; pasted text is held to digits by the edit's validator.

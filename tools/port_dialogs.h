@@ -32,10 +32,11 @@ public:
     explicit TfrmNetSet(QWidget* parent = nullptr);
     void SetPortKeyPrefix(const QString& displayName) { keyPrefix_ = displayName; }
     const QString& PortKeyPrefix() const { return keyPrefix_; }
-    // Captions and font of the language; the edits keep what they hold between showings.
+    // Captions and font of the language; the edits show the model's current network port (the one it
+    // remembers, else the port in use, else the network default); with none, they keep what they hold.
     void FormShow();
-    // Builds the port string and applies it; a string the link would refuse (no port number) is reported
-    // and the dialog stays open.
+    // Builds the port string and applies it. An address part that is empty or above 255, or a string the
+    // link would refuse (no port number), is reported and nothing is stored; the dialog stays open.
     void btnIPOKClick();
     void btnIPCancelClick();
     NetPortFields fields() const;
@@ -45,6 +46,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override; // CheckImportNumber
 
 private:
+    void ShowCurrentPort();
+    // A pasted text: a whole address fills the four edits; digits go into the edit as usual.
+    void PasteInto(QLineEdit* edit);
+    int addressIndex(const QObject* edit) const;
     QString keyPrefix_;
     QLineEdit* ip_[4] = {};
     QLineEdit* port_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include "platform/printer_link.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace
@@ -113,4 +114,38 @@ bool NetEditKeyAccepted(QChar ch)
 {
     const char16_t c = ch.unicode();
     return c == 8 || c == 13 || c == 127 || (c >= u'0' && c <= u'9');
+}
+
+namespace {
+
+bool asciiDigits(const QString& text, int minLength, int maxLength)
+{
+    if (text.size() < minLength || text.size() > maxLength)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+} // namespace
+
+std::optional<QStringList> SplitPastedAddress(const QString& text)
+{
+    const QStringList parts = text.trimmed().split(u'.');
+    if (parts.size() != 4)
+        return std::nullopt;
+    for (const QString& part : parts) {
+        if (!asciiDigits(part, 1, 3))
+            return std::nullopt;
+    }
+    return parts;
+}
+
+int FirstBadAddressPart(const NetPortFields& f)
+{
+    const QString parts[4] = {f.a, f.b, f.c, f.d};
+    for (int i = 0; i < 4; ++i) {
+        // The edits take at most three digits; a longer text is refused as well.
+        if (!asciiDigits(parts[i], 1, 3) || parts[i].toInt() > 255)
+            return i;
+    }
+    return -1;
 }

@@ -72,3 +72,11 @@ bool IsValidPortString(const QString& port);
 
 // Keys the network dialog's edits let through: backspace, CR, DEL and the digits 0-9.
 bool NetEditKeyAccepted(QChar ch);
+
+// The four parts of an address pasted into the network dialog ("127.0.0.1", blanks around it allowed):
+// each of one to three digits; nothing for any other text.
+std::optional<QStringList> SplitPastedAddress(const QString& text);
+
+// The first part of the address (0 to 3) that is empty or above 255; -1 when all four are numbers from
+// 0 to 255.
+int FirstBadAddressPart(const NetPortFields& f);

@@ -138,8 +138,10 @@ std::optional<QString> FormatMileage(int generation, const QString& measureUnit,
 {
     bool ok = false;
     double value = counter.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    // A printed length is never below zero: a negative counter is no length, and "-0" is 0.
+    if (!ok || !std::isfinite(value) || value < 0)
         return std::nullopt;
+    value = std::fabs(value);
     double metres = 0;
     if (generation == 1) {
         if (measureUnit != QLatin1String("mm"))

@@ -121,7 +121,7 @@ struct PrinterInfoReading {
 };
 
 // The printed length as shown (metres, "0.00"), from the printer's counter text; nullopt when it is
-// not a decimal number. V20: with a unit other than "mm" the counter is first divided by 25.4 and
+// not a decimal number of at least 0 (a length is never negative; "-0" shows 0.00). V20: with a unit other than "mm" the counter is first divided by 25.4 and
 // rounded half to even; then divided by 1000. V10: counter x 2.54 / 100.
 std::optional<QString> FormatMileage(int generation, const QString& measureUnit, const QString& counter);
 

@@ -6,6 +6,7 @@
 #include "printer/PrinterCMD.h"
 #include "printer/mdlPrinterLib_ESC.h"
 
+#include <QStringEncoder>
 #include <QStringList>
 #include <algorithm>
 #include <vector>
@@ -39,12 +40,15 @@ HexTextParse ParseHexText(const QString& text)
                 fault = HexTextFault::NotHex;
         }
         if (fault == HexTextFault::None) {
+            // The piece's value decides, whatever its number of digits: "A", "0A0" and "0041" are one byte each.
+            qsizetype first = 0;
+            while (first < piece.size() - 1 && piece.at(first) == u'0')
+                ++first;
+            const QStringView digits = QStringView(piece).mid(first);
             bool ok = false;
-            const qulonglong value = piece.size() <= 16 ? piece.toULongLong(&ok, 16) : 0;
+            const uint value = digits.size() <= 2 ? digits.toUInt(&ok, 16) : 0;
             if (!ok || value > 0xFF)
                 fault = HexTextFault::TooLarge;
-            else if (piece.size() % 2 != 0)
-                fault = HexTextFault::OddDigits;
             else
                 bytes.append(char(value));
         }
@@ -67,8 +71,6 @@ const char* HexTextFaultKey(HexTextFault fault)
         return "Lang_RawHex_NotHex";
     case HexTextFault::TooLarge:
         return "Lang_RawHex_TooLarge";
-    case HexTextFault::OddDigits:
-        return "Lang_RawHex_OddDigits";
     }
     return "";
 }
@@ -89,8 +91,14 @@ QString BytesToHexText(const QByteArray& bytes)
 
 std::optional<QByteArray> EncodeRawText(const QString& text, RawTextEncoding encoding)
 {
-    if (encoding == RawTextEncoding::Utf8)
-        return text.toUtf8();
+    if (encoding == RawTextEncoding::Utf8) {
+        // A lone surrogate has no UTF-8 form: toUtf8 would send "?" in its place.
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        QByteArray bytes = utf8.encode(text);
+        if (utf8.hasError())
+            return std::nullopt;
+        return bytes;
+    }
     return platform::AnsiCodec::system().encode(text);
 }
 
@@ -118,7 +126,11 @@ std::optional<QString> HexViewToText(const QString& hex, RawTextEncoding encodin
         *parse = std::move(p);
     if (!ok)
         return std::nullopt;
-    return DecodeRawText(bytes, encoding);
+    // Only bytes that are a text of the encoding turn into text: others would come back as other bytes.
+    QString text = DecodeRawText(bytes, encoding);
+    if (EncodeRawText(text, encoding) != std::optional<QByteArray>(bytes))
+        return std::nullopt;
+    return text;
 }
 
 namespace

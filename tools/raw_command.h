@@ -13,7 +13,6 @@ enum class HexTextFault {
     None = 0,
     NotHex,     // a piece holds a character other than 0-9, A-F, a-f (an upper-case "0X" included)
     TooLarge,   // a piece's value is above FF: it would not fit the one byte it stands for
-    OddDigits,  // a piece has an odd number of digits ("1", "123"): half a byte is ambiguous
 };
 
 struct HexTextParse {
@@ -24,8 +23,9 @@ struct HexTextParse {
 };
 
 // Parses hexadecimal text: every "0x" (lower-case x only) is removed; CR, LF and "," become blanks; the
-// text is split at blanks and empty pieces are dropped; each piece must be two hexadecimal digits (either
-// case) and gives one byte. An empty text gives no bytes and no fault.
+// text is split at blanks and empty pieces are dropped; each piece is a hexadecimal number (either case, any
+// number of digits) whose value, at most FF, is its byte ("A" gives 0A, "0A0" A0, "0041" 41). A piece
+// above FF is refused rather than cut to its low 8 bits. An empty text gives no bytes and no fault.
 HexTextParse ParseHexText(const QString& text);
 
 // Language key of a fault's explanation (shown under "Command Error!").
@@ -40,15 +40,16 @@ QString BytesToHexText(const QByteArray& bytes);
 enum class RawTextEncoding { Ansi, Utf8 };
 
 // The page text as the bytes sent in text mode; nullopt when a character does not exist in the ANSI code
-// page (it would be sent as another character).
+// page, or has no UTF-8 form (a lone surrogate): it would be sent as another character.
 std::optional<QByteArray> EncodeRawText(const QString& text, RawTextEncoding encoding);
 QString DecodeRawText(const QByteArray& bytes, RawTextEncoding encoding);
 
 // The page text switched to hexadecimal: the bytes of the text in `encoding` as BytesToHexText; nullopt
 // when the text does not convert.
 std::optional<QString> TextToHexView(const QString& text, RawTextEncoding encoding);
-// The page text switched back: the pieces as bytes, decoded in `encoding`; nullopt (with the fault) when
-// the hexadecimal text is refused.
+// The page text switched back: the pieces as bytes, decoded in `encoding`; nullopt when the hexadecimal
+// text is refused (with the fault in `parse`) or the bytes are no text of the encoding (`parse` without a
+// fault): the text would not turn back into the same bytes.
 std::optional<QString> HexViewToText(const QString& hex, RawTextEncoding encoding, HexTextParse* parse = nullptr);
 
 // ---- Bounds ---------------------------------------------------------------------------------------------------

@@ -259,7 +259,10 @@ void TRawCommandPage::CommandChange()
         HexTextParse parse;
         const std::optional<QString> back = HexViewToText(text, encoding(), &parse);
         if (!back) {
-            showCommandError(parse);
+            if (parse.ok())
+                core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("Lang_RawBytesNotText")));
+            else
+                showCommandError(parse);
             findChild<QRadioButton*>(QStringLiteral("rb%1%2").arg(page).arg(1))->setChecked(false);
             hexButton(page)->setChecked(true);
             return;
@@ -276,8 +279,10 @@ void TRawCommandPage::btnSendClick()
         return;
     }
     const QString text = pageText();
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        core::showInfoBox(MsgTitleMessage, core::langText(QStringLiteral("Lang_RawNothingToSend")));
         return;
+    }
     if (!OpenPortIfClosed())
         return;
     const std::optional<int> length = readLength();
@@ -299,8 +304,11 @@ void TRawCommandPage::btnSendClick()
         }
         buffer = *bytes;
     }
-    if (buffer.isEmpty())
+    if (buffer.isEmpty()) {  // only separators: no byte to send
+        ClosePort();
+        core::showInfoBox(MsgTitleMessage, core::langText(QStringLiteral("Lang_RawNothingToSend")));
         return;
+    }
     if (chkRecycle_->isChecked()) {
         const std::optional<int> interval = ClampedIntervalMs(txtSleepTime_->text());
         if (!interval) {

@@ -12,6 +12,8 @@ struct ServiceContext {
     bool factoryMode = false;         // started in factory mode
     bool debugMode = false;           // debug mode chosen at start
     QString measureUnit = QStringLiteral("mm");  // MeasureUnitText: "mm" or "Inch"
+    bool modelInHideList = false;     // ModelInHideList: the model is in the edition's second printer list
+                                      // (the main window's page adaptation decides it; Current() leaves it false)
 
     // The program's state now: ProtocolGeneration, the current base model, AltCmdSet, ParamZone,
     // FactoryMode, DebugModeChosen, MeasureUnitText; features from the feature catalogue.

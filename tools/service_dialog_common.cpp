@@ -45,6 +45,16 @@ void ShowServiceInfo(const QString& text)
     core::showInfoBox(MsgTitleMessage, text);
 }
 
+QString ReadFailedText(const QString& field)
+{
+    QString text = ErrReadDataText;
+    if (text.isEmpty())
+        text = core::langText(QStringLiteral("_Err_ReadData"));
+    if (!field.isEmpty())
+        text += QStringLiteral(": ") + field;
+    return text;
+}
+
 QString WriteFailedText(const QString& field)
 {
     QString text = ErrWriteDataText;

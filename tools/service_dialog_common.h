@@ -30,5 +30,7 @@ void ShowServiceError(const QString& text);
 void ShowServiceInfo(const QString& text);
 // The error-box text of a failed write: ErrWriteDataText, and the field's name after a colon when given.
 QString WriteFailedText(const QString& field);
+// The same for a failed read, with ErrReadDataText.
+QString ReadFailedText(const QString& field);
 // Dialog border, the icon "icon/icon16.ico" of the program folder when it exists, the language font.
 void PrepareServiceDialog(QWidget* form);

@@ -1,6 +1,7 @@
 // The page adaptation as the main window applies it: tabs, second-page rows and the factory question.
 #include "read_write_window_fixture.h"
 
+#include "../debug_mode_for_test.h"
 #include "core/mdlGlobalVar.h"
 
 namespace
@@ -39,7 +40,7 @@ TEST_F(PageAdaptationWindow, InFactoryAndDebugModeTheDefaultSetQuestionIsAskedOn
 {
     connectTo("qM5C", 2, {QStringLiteral("-Factory")});
     ASSERT_NE(GlobalVar, nullptr);
-    GlobalVar->DebugMode = 1;
+    SwitchOnDebugMode(*GlobalVar, root + QStringLiteral("/debug/"));
     window->LoadLastReadAsked = 0;
     window->ApplyCurPrtModel();
     EXPECT_EQ(window->LoadLastReadAsked, 1);

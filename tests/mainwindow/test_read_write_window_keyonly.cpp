@@ -1,6 +1,7 @@
 // Reading and writing all settings through the main window: key-only and DYY printers, factory mode, failures.
 #include "read_write_window_fixture.h"
 
+#include "../debug_mode_for_test.h"
 #include "core/mdlGlobalVar.h"
 #include "core/text_provider.h"
 #include "mainwindow/read_pages.h"
@@ -421,8 +422,7 @@ TEST_F(ReadWriteWindowKeyOnly, InDebugModeAFailedDplPageShowsItsNoteInsteadOfFai
 {
     connectTo("qM5C", 1);
     // Debug mode switched on by hand: its log goes to a private folder, as the start-up would choose one.
-    GlobalVar->DebugMode = 1;
-    GlobalVar->DebugBaseDir = root + QStringLiteral("/debug/");
+    SwitchOnDebugMode(*GlobalVar, root + QStringLiteral("/debug/"));
     auto hooks = std::make_shared<ReadAllHooks>();
     hooks->pages.ReadParaDpl = [](PageReadIo& io) {
         io.note->append(QStringLiteral("\r\nlabel width: no reply"));

@@ -47,8 +47,7 @@ TEST_F(ServiceDialogsWindow, IdentityFormWritesInOrderThenTheWindowConnectsAgain
     const QStringList expectedWrite = {
         QStringLiteral("do unlock_para"),
         QStringLiteral("setkey 3 zone 0 = ") + QString::fromLatin1((QByteArray("ACME") + QByteArray(28, '\0')).toHex()),
-        QStringLiteral("getkey 474 zone 0"),
-        QStringLiteral("setkey 474 zone 0 = 03000000"),
+        QStringLiteral("setkey 474 zone 0 = 03000000"),  // the switches' value; nothing read in the write
         QStringLiteral("do save_param_zone"),
         QStringLiteral("do reset_printer")};
     const qsizetype unlock = all.indexOf(expectedWrite.first());

@@ -124,6 +124,17 @@ TEST_F(ServiceToolsWindow, SerialNumberIsWrittenAndOnlyThenConfirmed)
     EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
 }
 
+TEST_F(ServiceToolsWindow, TheAdvancedCalibrationButtonFollowsTheHideListOfThePageAdaptation)
+{
+    startWith("qM3N", 2);
+    window->ModelInHideList = -1;
+    window->LayoutTestButtons();
+    EXPECT_FALSE(ctl<QPushButton>("Button12")->isVisibleTo(ctl("pnlTestButtons")));
+    window->ModelInHideList = 0;
+    window->LayoutTestButtons();
+    EXPECT_TRUE(ctl<QPushButton>("Button12")->isVisibleTo(ctl("pnlTestButtons")));
+}
+
 TEST_F(ServiceToolsWindow, TestButtonsSendTheirCommandsOrRefuseWithoutAGeneration)
 {
     startWith("qM3N", 2);

@@ -1,6 +1,7 @@
 // Window tests of the length units, the key filters and exit clamps of the settings edits, and the read/write check box list.
 #include "main_window_fixture.h"
 
+#include "../debug_mode_for_test.h"
 #include "core/mdlGlobalVar.h"
 #include "mainwindow/key_filters.h"
 #include "mainwindow/read_thread.h"
@@ -337,8 +338,7 @@ TEST_F(UnitsWindowTest, TheFlagListHoldsTheWindowsBoxesInTheirFixedOrder)
 TEST_F(UnitsWindowTest, DebugModeShowsEveryFlagAndTheDeveloperMenuTicksAndUnticksThemAll)
 {
     start();
-    GlobalVar->DebugMode = 1;
-    GlobalVar->DebugBaseDir = root + QStringLiteral("/debug/");
+    SwitchOnDebugMode(*GlobalVar, root + QStringLiteral("/debug/"));
     window->ApplyRwFlagStartState();
     GlobalVar->DebugMode = 0;
     const QList<QCheckBox*> boxes = registeredBoxes();

@@ -1,6 +1,8 @@
 // Tests of the printer-state object: creation, the settings store files, refused model names, user options.
 #include "test_zumo_var_fixture.h"
 
+#include "../debug_mode_for_test.h"
+
 #include "core/cmds_library.h"
 #include "core/mdlStartUp.h"
 #include "core/text_provider.h"
@@ -600,7 +602,7 @@ TEST_F(ZumoVarTest, DebugQuerySendsGetvalVersionThroughTheCommandLibraryOnlyInDe
     z.DebugQueryVersion();
     EXPECT_TRUE(g_cmdCalls.empty());
 
-    GlobalVar->DebugMode = 1;
+    SwitchOnDebugMode(*GlobalVar, root + QStringLiteral("/debug/"));
     z.DebugQueryVersion();
     removeFakes();
     EXPECT_EQ(g_cmdCalls, (std::vector<std::string>{"open", "hexnum", "hexbytes", "write", "read", "close"}));
@@ -612,7 +614,7 @@ TEST_F(ZumoVarTest, DebugQuerySendsGetvalVersionThroughTheCommandLibraryOnlyInDe
 TEST_F(ZumoVarTest, DebugQueryWithoutTheLibraryDoesNothing)
 {
     startGlobals();
-    GlobalVar->DebugMode = 1;
+    SwitchOnDebugMode(*GlobalVar, root + QStringLiteral("/debug/"));
     TZumoVar z;
     z.DebugQueryVersion();  // every entry missing: every call skipped
     EXPECT_TRUE(boxes.boxes().isEmpty());

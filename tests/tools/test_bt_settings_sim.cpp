@@ -66,6 +66,10 @@ TEST_F(BtSim, ReadWithoutAReplyToSimplePairingReadsNoFurtherRowsButEnablesWritin
     EXPECT_EQ(got.count(kReadAll[1]), 0);
     EXPECT_TRUE(edit(dialog, "edtbt_svcmask")->text().isEmpty());
     EXPECT_TRUE(button(dialog, "btnSet")->isEnabled());
+    // The rows left unread are no silent success: the box names the row that did not answer.
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].kind, core::BoxKind::Error);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Read failed: bt_simple_pairing"));
 }
 
 TEST_F(BtSim, WriteSendsTheChosenValuesAndTheMaskAsTypedThenResetsAndOnlyThenReportsSuccess)
@@ -164,7 +168,7 @@ TEST_F(BtSim, ServiceMaskWindowReadsInUpperCaseAndWritesThenResets)
     EXPECT_TRUE(receivedSoFar().isEmpty());
 }
 
-TEST_F(BtSim, ServiceMaskWindowWithASilentPrinterLeavesTheEditAlone)
+TEST_F(BtSim, ServiceMaskWindowWithASilentPrinterLeavesTheEditAloneAndSaysSo)
 {
     sim::Faults silent;
     silent.silent = true;
@@ -173,5 +177,6 @@ TEST_F(BtSim, ServiceMaskWindowWithASilentPrinterLeavesTheEditAlone)
     edit(form, "edtbt_svcmask")->setText(QStringLiteral("keep"));
     button(form, "btnGet")->click();
     EXPECT_EQ(edit(form, "edtbt_svcmask")->text(), QStringLiteral("keep"));
-    EXPECT_TRUE(boxes.boxes().isEmpty());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Read failed: bt_svcmask"));
 }

@@ -148,6 +148,18 @@ TEST(TestButtonLayout, APlainModelShowsTheStandardButtonsWithoutGaps)
                                            "btnPrintTestPage", "btnPrintModel", "Button12"}));
 }
 
+TEST(TestButtonLayout, AModelOfTheHideListHasNoAdvancedCalibrationButton)
+{
+    for (int generation : {1, 2}) {
+        SCOPED_TRACE(generation);
+        ServiceContext c = layoutCtx("qM3N", generation, false);
+        c.modelInHideList = true;
+        const QList<TestButtonState> states = LayoutTestButtons(c);
+        EXPECT_EQ(placed(states), QStringList({"btnCalibrateSensor", "btnFactoryDefault", "btnConfigPage",
+                                               "btnPrintTestPage", "btnPrintModel"}));
+    }
+}
+
 TEST(TestButtonLayout, TheTrayGroupShowsTrayAndBlackBlock)
 {
     const QList<TestButtonState> states = LayoutTestButtons(layoutCtx("DYY-11VKC", 1, false));

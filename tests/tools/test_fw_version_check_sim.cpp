@@ -127,6 +127,33 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoCommandLibrary", "1.00.47", nullptr, false, FwCheckOutcome::ServiceFailed, true, "", ""}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
+// The order of versions is an order: whichever two are compared, it never goes round in a circle, also with
+// digits of other scripts (Arabic-Indic "٢", full-width "２", Devanagari "३") among ASCII digits and letters.
+TEST(FirmwareVersionOrder, IsTransitiveAndAntisymmetricWithDigitsOfOtherScripts)
+{
+    const QStringList versions = {QStringLiteral("10"),        QString::fromUtf8("\u0662"), QStringLiteral("A"),
+                                  QStringLiteral("9"),         QString::fromUtf8("\uFF12"), QString::fromUtf8("\u0969"),
+                                  QStringLiteral("1.00.48"),   QStringLiteral("1.00.5"),    QString::fromUtf8("1.00.\u0665"),
+                                  QString::fromUtf8("1.\u0660\u0660.48"), QStringLiteral("1.0a"), QStringLiteral("V2")};
+    for (const QString& a : versions) {
+        for (const QString& b : versions) {
+            EXPECT_FALSE(IsNewerFirmwareVersion(a, b) && IsNewerFirmwareVersion(b, a))
+                << a.toStdString() << " and " << b.toStdString();
+            for (const QString& c : versions) {
+                if (IsNewerFirmwareVersion(a, b) && IsNewerFirmwareVersion(b, c)) {
+                    EXPECT_TRUE(IsNewerFirmwareVersion(a, c))
+                        << a.toStdString() << " > " << b.toStdString() << " > " << c.toStdString();
+                }
+            }
+        }
+    }
+    // The circle of the report: "10" > "٢" > "A" > "10" no longer holds; "٢" counts by its code.
+    EXPECT_TRUE(IsNewerFirmwareVersion(QString::fromUtf8("\u0662"), QStringLiteral("10")));
+    EXPECT_TRUE(IsNewerFirmwareVersion(QStringLiteral("A"), QStringLiteral("10")));
+    // ASCII digits still count by value.
+    EXPECT_TRUE(IsNewerFirmwareVersion(QStringLiteral("1.00.48"), QStringLiteral("1.00.5")));
+}
+
 TEST_F(FwCheckSim, SilentPrinterMeansNoServiceQuery)
 {
     ASSERT_NO_FATAL_FAILURE(loadStub());

@@ -4,12 +4,15 @@
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
+#include "platform/ini_file.h"
 #include "tools/identity_dialogs.h"
 #include "tools/identity_lists.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -157,6 +160,54 @@ TEST_F(IdentityListsTest, EditorDeletesOnlyAfterTheQuestionIsAnsweredOk)
     EXPECT_EQ(read(path("ScreenName.txt")), QByteArray());
     ASSERT_EQ(boxes.boxes().size(), 3);
     EXPECT_EQ(boxes.boxes()[0].text, QString::fromUtf8(kIdentityTextConfirmDelete));
+}
+
+// Every button of the editor says why it did nothing: an empty name, no name selected, an empty list. Texts
+// from the shipped English file.
+TEST_F(IdentityListsTest, EditorButtonsThatHaveNothingToDoSaySo)
+{
+    core::setLangTextProvider([](const QString& key) {
+        return platform::IniFile(QStringLiteral(PU_SOURCE_DIR "/resources/UtilityLanguage_1033.ini"))
+            .readString(QStringLiteral("1033"), key);
+    });
+    TForm4 editor(idlist::ListKind::ScreenNames, QString());
+    editor.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("   "));
+    editor.findChild<QPushButton*>(QStringLiteral("btnIPOK"))->click();
+    editor.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+    editor.findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+    ASSERT_EQ(boxes.boxes().size(), 3);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Please enter the name to add."));
+    EXPECT_EQ(boxes.boxes()[1].text, QStringLiteral("Please select the name to delete."));
+    EXPECT_EQ(boxes.boxes()[2].text, QStringLiteral("The list is empty; there is nothing to delete."));
+    for (const auto& b : boxes.boxes())
+        EXPECT_EQ(b.kind, core::BoxKind::Info);
+    EXPECT_FALSE(QFileInfo::exists(path("ScreenName.txt"))) << "nothing written";
+}
+
+// Entering the print-head or screen combo reloads its list; a name the user typed that the list lacks stays.
+TEST_F(IdentityListsTest, EnteringTheHeadOrScreenComboReloadsItsListAndKeepsATypedName)
+{
+    write(path("HeadFactory.txt"), "KYOCERA\r\nROHM");
+    write(path("ScreenName.txt"), "\r\nLCD1\r\nLCD2");
+    identity::Context ctx;
+    ctx.generation = 1;
+    ctx.model = QStringLiteral("qH5J");
+    TForm5 form(nullptr, ctx);
+    auto* head = form.findChild<QComboBox*>(QStringLiteral("ComboBox3"));
+    auto* screen = form.findChild<QComboBox*>(QStringLiteral("ComboBox4"));
+    head->setEditText(QStringLiteral("NEWHEAD"));
+    screen->setEditText(QStringLiteral("NEWLCD"));
+    form.ComboBox3Enter();
+    form.ComboBox4Enter();
+    EXPECT_EQ(head->count(), 2);
+    EXPECT_EQ(screen->count(), 2) << "the screen list skips its blank first line";
+    EXPECT_EQ(head->currentText(), QStringLiteral("NEWHEAD"));
+    EXPECT_EQ(screen->currentText(), QStringLiteral("NEWLCD"));
+    // A name of the list is selected again after the reload.
+    screen->setCurrentIndex(1);
+    form.ComboBox4Enter();
+    EXPECT_EQ(screen->currentText(), QStringLiteral("LCD2"));
+    EXPECT_EQ(screen->currentIndex(), 1);
 }
 
 TEST_F(IdentityListsTest, PrinterNameEditorWritesThePlValueOfItsManufacturer)

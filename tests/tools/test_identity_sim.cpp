@@ -110,40 +110,46 @@ TEST_F(IdentitySimV20, WriteOrderUnlockNamesSwitchKeySaveReset)
                                         setkey(KeyCompany, text32("ACME")),
                                         setkey(KeyPrinterName, text32("ACME P1")),
                                         setkey(KeyModelName, text32("X1")),
-                                        getkey(KeySelfTestPageInfo, 4),
                                         setkey(KeySelfTestPageInfo, dword(3)),
                                         doCmd("save_param_zone"),
                                         doCmd("reset_printer")};
-    EXPECT_EQ(received(9), expected) << dump(receivedSoFar());
+    EXPECT_EQ(received(8), expected) << dump(receivedSoFar());
     EXPECT_EQ(sim->key(KeyCompany)->bytes, QByteArray("ACME"));
     EXPECT_FALSE(EscPortIsOpen());
 }
 
-TEST_F(IdentitySimV20, OnlyTheTickedSwitchBitsChange)
+// The switch key takes the value the switches give, starting from 0, whatever the printer held before.
+TEST_F(IdentitySimV20, TheSwitchKeyTakesTheValueOfTheSwitchesAlone)
 {
     sim->setKey(KeySelfTestPageInfo, {sim::ValueKind::Number, dword(0xF0 | 0x2)});
     identity::WriteRequest q;  // no names ticked
     q.ethOn = true;
     q.comOn = false;
     ASSERT_EQ(identity::WriteIdentity(ctx, q).status, identity::Status::Done);
-    EXPECT_EQ(sim->key(KeySelfTestPageInfo)->bytes, dword(0xF0 | 0x1));
-    // A model without the serial switch: bit 1 stays as the printer has it.
+    EXPECT_EQ(sim->key(KeySelfTestPageInfo)->bytes, dword(0x1));
+    // A model without the serial switch: bit 1 is not set.
     sim->setKey(KeySelfTestPageInfo, {sim::ValueKind::Number, dword(0x2)});
     ctx.comIsN = true;
     q.ethOn = false;
+    q.comOn = true;
     ASSERT_EQ(identity::WriteIdentity(ctx, q).status, identity::Status::Done);
-    EXPECT_EQ(sim->key(KeySelfTestPageInfo)->bytes, dword(0x2));
+    EXPECT_EQ(sim->key(KeySelfTestPageInfo)->bytes, dword(0x0));
 }
 
-TEST_F(IdentitySimV20, AnUnreadableSwitchKeyStopsTheWriteBeforeItIsWritten)
+// Nothing is read during the write: a switch key the printer cannot report does not stop the write half way,
+// after the names and before the save and the restart.
+TEST_F(IdentitySimV20, AWriteReadsNothingSoAnUnreadableSwitchKeyCannotLeaveItHalfDone)
 {
     sim->withKeys([](sim::KeyStore& k) { k.setFault(KeySelfTestPageInfo, {.shortBytes = 2}); });
     const identity::WriteResult r = identity::WriteIdentity(ctx, everything());
-    EXPECT_EQ(r.status, identity::Status::WriteFailed);
-    EXPECT_EQ(r.field, QStringLiteral("selfTestPage"));
+    EXPECT_EQ(r.status, identity::Status::Done) << r.field.toStdString();
     const QList<QByteArray> got = receivedSoFar();
-    EXPECT_FALSE(got.contains(doCmd("save_param_zone"))) << dump(got);
-    EXPECT_FALSE(got.contains(doCmd("reset_printer"))) << dump(got);
+    for (const QByteArray& unit : got)
+        EXPECT_FALSE(unit.contains("getkey") || unit.contains("getval")) << dump(got);
+    ASSERT_GE(got.size(), 3) << dump(got);
+    EXPECT_EQ(got[got.size() - 3], setkey(KeySelfTestPageInfo, dword(3))) << dump(got);
+    EXPECT_EQ(got[got.size() - 2], doCmd("save_param_zone")) << dump(got);
+    EXPECT_EQ(got.last(), doCmd("reset_printer")) << dump(got);
 }
 
 TEST_F(IdentitySimV20, NamesThePrinterCannotTakeAreRefusedBeforeAnythingIsSent)
@@ -217,9 +223,9 @@ TEST_F(IdentitySimV20, FormReadsSelectsAndWritesOnlyTheTickedFieldsThenReportsSu
     name->setCurrentIndex(1);
     form.btnIPOKClick();
     const QList<QByteArray> expected = {doCmd("unlock_para"), setkey(KeyPrinterName, text32("OTHER")),
-                                        getkey(KeySelfTestPageInfo, 4), setkey(KeySelfTestPageInfo, dword(3)),
-                                        doCmd("save_param_zone"), doCmd("reset_printer")};
-    EXPECT_EQ(received(6), expected) << dump(receivedSoFar());
+                                        setkey(KeySelfTestPageInfo, dword(3)), doCmd("save_param_zone"),
+                                        doCmd("reset_printer")};
+    EXPECT_EQ(received(5), expected) << dump(receivedSoFar());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].text, QString::fromUtf8(kIdentityTextDone));
     EXPECT_TRUE(form.Written);
@@ -250,8 +256,10 @@ TEST_F(IdentitySimV20, FormWithASilentPrinterShowsTheReadErrorAndAWriteFailureIs
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Read failed"));
     boxes.clear();
-    form.btnIPOKClick();  // the switch key cannot be read: the write stops before it
+    PortSetting = QStringLiteral("NET,127.0.0.1,1");  // the printer is gone: nothing listens there
+    form.btnIPOKClick();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QString::fromUtf8(kIdentityTextFailed));
+    EXPECT_EQ(boxes.boxes()[0].kind, core::BoxKind::Error);
+    EXPECT_NE(boxes.boxes()[0].text, QString::fromUtf8(kIdentityTextDone));
     EXPECT_TRUE(form.Written);
 }

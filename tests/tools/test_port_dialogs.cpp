@@ -11,11 +11,17 @@
 #include "printer/mdlZumoVar.h"
 #include "tools/port_dialogs.h"
 
+#include <QClipboard>
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -90,6 +96,9 @@ protected:
 
 TEST_F(PortDialogsTest, NetworkOkWithTheDesignValuesStoresTheStringEverywhere)
 {
+    // No network port known anywhere: the edits keep their design values.
+    PortSetting = QStringLiteral("USB");
+    NetPortSetting.clear();
     CreatePortSettingDialogs(nullptr);
     frmNetSet->SetPortKeyPrefix(kModel);
     show(frmNetSet);
@@ -113,7 +122,7 @@ TEST_F(PortDialogsTest, NetworkEditsTakeDigitsOnlyAndTheSimulatorAddressIsTyped)
     frmNetSet->SetPortKeyPrefix(kModel);
     show(frmNetSet);
     const char* names[] = {"txtIP1", "txtIP2", "txtIP3", "txtIP4"};
-    const char* typed[] = {"1a2.7", "0-", "0 ", "x1"};
+    const char* typed[] = {"1a27", "0-", "0 ", "x1"};
     for (int i = 0; i < 4; ++i) {
         auto* e = child<QLineEdit>(frmNetSet, names[i]);
         // Select all, then type over it: the shortcut acts on the edit, the letters are dropped.
@@ -150,7 +159,7 @@ TEST_F(PortDialogsTest, NetworkWithoutAPortNumberSaysSoAndChangesNothing)
     EXPECT_EQ(PortIsOpen.load(), -1);
 }
 
-TEST_F(PortDialogsTest, NetworkCancelChangesNothingAndTheEditsKeepTheirText)
+TEST_F(PortDialogsTest, NetworkCancelChangesNothingAndTheNextShowingShowsThePortInUse)
 {
     CreatePortSettingDialogs(nullptr);
     show(frmNetSet);
@@ -159,7 +168,166 @@ TEST_F(PortDialogsTest, NetworkCancelChangesNothingAndTheEditsKeepTheirText)
     EXPECT_EQ(NetPortSetting, QStringLiteral("NET,192.168.0.33"));
     EXPECT_EQ(PortIsOpen.load(), -1);
     show(frmNetSet);
-    EXPECT_EQ(child<QLineEdit>(frmNetSet, "txtIP1")->text(), QStringLiteral("127"));
+    EXPECT_EQ(child<QLineEdit>(frmNetSet, "txtIP1")->text(), QStringLiteral("192")) << "the cancelled text is gone";
+}
+
+// The address as it was set before: the model's remembered port first, else the port in use, else the network
+// default.
+TEST_F(PortDialogsTest, NetworkOpensAtTheModelsCurrentPort)
+{
+    CreatePortSettingDialogs(nullptr);
+    frmNetSet->SetPortKeyPrefix(kModel);
+    PortSetting = QStringLiteral("NET,127.0.0.2,9101");
+    show(frmNetSet);
+    EXPECT_EQ(frmNetSet->fields(), (NetPortFields{"127", "0", "0", "2", "9101"}));
+    frmNetSet->hide();
+
+    ASSERT_TRUE(ZumoVar->WriteSysPmValue(QStringLiteral("SysPm_LastPrtPort"), kModel + QStringLiteral("_LastPrtPort"),
+                                         QStringLiteral("NET,127.0.0.1,9199")));
+    show(frmNetSet);
+    EXPECT_EQ(frmNetSet->fields(), (NetPortFields{"127", "0", "0", "1", "9199"}));
+    frmNetSet->hide();
+
+    // Another kind in use and none remembered: the network default.
+    ASSERT_TRUE(ZumoVar->WriteSysPmValue(QStringLiteral("SysPm_LastPrtPort"), kModel + QStringLiteral("_LastPrtPort"),
+                                         QStringLiteral("USB")));
+    PortSetting = QStringLiteral("USB");
+    NetPortSetting = QStringLiteral("NET,127.0.0.3,9102");
+    show(frmNetSet);
+    EXPECT_EQ(frmNetSet->fields(), (NetPortFields{"127", "0", "0", "3", "9102"}));
+}
+
+// Keys typed into the edits, each to the edit that has the focus, as a user types.
+static void typeIntoFocus(QWidget* dialog, const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* target = dialog->focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, c.toLatin1());
+    }
+}
+
+TEST_F(PortDialogsTest, NetworkTypedAddressMovesOnAtEachDot)
+{
+    CreatePortSettingDialogs(nullptr);
+    frmNetSet->SetPortKeyPrefix(kModel);
+    show(frmNetSet);
+    auto* first = child<QLineEdit>(frmNetSet, "txtIP1");
+    first->setFocus();
+    first->selectAll();
+    typeIntoFocus(frmNetSet, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(frmNetSet->fields().a, QStringLiteral("127"));
+    EXPECT_EQ(frmNetSet->fields().b, QStringLiteral("0"));
+    EXPECT_EQ(frmNetSet->fields().c, QStringLiteral("0"));
+    EXPECT_EQ(frmNetSet->fields().d, QStringLiteral("1"));
+    EXPECT_TRUE(child<QLineEdit>(frmNetSet, "txtIP4")->hasFocus());
+    // A dot in the last edit goes nowhere and types nothing.
+    typeIntoFocus(frmNetSet, QStringLiteral("."));
+    EXPECT_EQ(frmNetSet->fields().d, QStringLiteral("1"));
+    auto* port = child<QLineEdit>(frmNetSet, "edtSubnetMask");
+    port->setFocus();
+    port->selectAll();
+    typeIntoFocus(frmNetSet, QStringLiteral("9199"));
+    frmNetSet->btnIPOKClick();
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(NetPortSetting, QStringLiteral("NET,127.0.0.1,9199"));
+    EXPECT_EQ(lastPort(), QStringLiteral("NET,127.0.0.1,9199"));
+}
+
+TEST_F(PortDialogsTest, NetworkPastedAddressFillsAllFourEdits)
+{
+    CreatePortSettingDialogs(nullptr);
+    show(frmNetSet);
+    QGuiApplication::clipboard()->setText(QStringLiteral(" 127.0.0.1 "));
+    if (QGuiApplication::clipboard()->text() != QStringLiteral(" 127.0.0.1 "))
+        GTEST_SKIP() << "no clipboard on this platform";
+    auto* second = child<QLineEdit>(frmNetSet, "txtIP2");
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(frmNetSet->fields(), (NetPortFields{"127", "0", "0", "1", "9100"}));
+    // Text that is not an address pastes as digits only, into the one edit.
+    QGuiApplication::clipboard()->setText(QStringLiteral("12"));
+    second->selectAll();
+    QTest::keyClick(second, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(frmNetSet->fields().b, QStringLiteral("12"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("1.2.3"));
+    second->selectAll();
+    QTest::keyClick(second, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(frmNetSet->fields().b, QStringLiteral("12")) << "not an address and not digits: refused";
+}
+
+TEST_F(PortDialogsTest, NetworkAddressPastedFromTheEditsMenuFillsAllFourEdits)
+{
+    CreatePortSettingDialogs(nullptr);
+    show(frmNetSet);
+    QGuiApplication::clipboard()->setText(QStringLiteral("127.0.0.9"));
+    if (QGuiApplication::clipboard()->text() != QStringLiteral("127.0.0.9"))
+        GTEST_SKIP() << "no clipboard on this platform";
+    auto* first = child<QLineEdit>(frmNetSet, "txtIP1");
+    bool pasted = false;
+    QTimer::singleShot(0, [&pasted] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        for (QAction* action : menu->actions()) {
+            const QString keys = u'\t' + QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+            if (action->text().endsWith(keys)) {
+                action->trigger();
+                pasted = true;
+            }
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), first->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(first, &event);
+    ASSERT_TRUE(pasted) << "the edit's menu offers its paste";
+    EXPECT_EQ(frmNetSet->fields(), (NetPortFields{"127", "0", "0", "9", "9100"}));
+}
+
+struct BadAddressCase {
+    const char* name;
+    NetPortFields fields;
+    const char* text;  // the box text, typed from the shipped English file
+};
+
+TEST_F(PortDialogsTest, NetworkAddressPartsAboveTwoFiftyFiveOrEmptyAreRefusedBeforeAnythingIsStored)
+{
+    const BadAddressCase cases[] = {
+        {"first part 300", {"300", "0", "0", "1", "9199"}, "Part 1 of the IP address must be a number from 0 to 255."},
+        {"second part empty", {"127", "", "0", "1", "9199"}, "Part 2 of the IP address must be a number from 0 to 255."},
+        {"fourth part 256", {"127", "0", "0", "256", "9199"}, "Part 4 of the IP address must be a number from 0 to 255."},
+    };
+    CreatePortSettingDialogs(nullptr);
+    frmNetSet->SetPortKeyPrefix(kModel);
+    const char* names[] = {"txtIP1", "txtIP2", "txtIP3", "txtIP4"};
+    for (const BadAddressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        show(frmNetSet);
+        const QString parts[] = {c.fields.a, c.fields.b, c.fields.c, c.fields.d};
+        for (int i = 0; i < 4; ++i)
+            child<QLineEdit>(frmNetSet, names[i])->setText(parts[i]);
+        child<QLineEdit>(frmNetSet, "edtSubnetMask")->setText(c.fields.port);
+        const QString before = NetPortSetting;
+        frmNetSet->btnIPOKClick();
+        ASSERT_EQ(boxes.boxes().size(), 1);
+        EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
+        EXPECT_EQ(boxes.boxes().first().text, QString::fromUtf8(c.text));
+        EXPECT_TRUE(frmNetSet->isVisible()) << "the dialog stays open";
+        EXPECT_EQ(NetPortSetting, before);
+        EXPECT_EQ(PortSetting, QStringLiteral("USB"));
+        EXPECT_TRUE(lastPort().isEmpty());
+        EXPECT_EQ(PortIsOpen.load(), -1);
+        frmNetSet->hide();
+    }
+    // 255 and 0 are numbers of the range.
+    show(frmNetSet);
+    frmNetSet->findChild<QLineEdit*>(QStringLiteral("txtIP1"))->setText(QStringLiteral("255"));
+    frmNetSet->findChild<QLineEdit*>(QStringLiteral("txtIP4"))->setText(QStringLiteral("0"));
+    boxes.clear();
+    frmNetSet->btnIPOKClick();
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    EXPECT_EQ(lastPort().left(8), QStringLiteral("NET,255."));
 }
 
 TEST_F(PortDialogsTest, ParallelListsThePortsThatExistAndAlwaysShowsTheFirst)

@@ -122,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                       MileageCase{"V20InchHalfToEven", 1, "Inch", "63.5", QStringLiteral("0.00")},
                       MileageCase{"V10", 2, "mm", "1000", QStringLiteral("25.40")},
                       MileageCase{"NotANumber", 2, "mm", "abc", std::nullopt},
+                      // A printed length is never below zero: a negative counter is no length.
+                      MileageCase{"V20NegativeCounterIsNoLength", 1, "mm", "-4", std::nullopt},
+                      MileageCase{"V20InchNegativeCounterIsNoLength", 1, "Inch", "-4", std::nullopt},
+                      MileageCase{"V10NegativeCounterIsNoLength", 2, "mm", "-4", std::nullopt},
+                      MileageCase{"MinusZeroIsZero", 1, "mm", "-0", QStringLiteral("0.00")},
+                      MileageCase{"V10MinusZeroIsZero", 2, "mm", "-0.0", QStringLiteral("0.00")},
                       MileageCase{"Empty", 1, "mm", "", std::nullopt}),
     [](const ::testing::TestParamInfo<MileageCase>& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,8 @@
 // Tests of the raw command page: hexadecimal text as a table of cases, the views and bounds, and the page against the simulator's echo.
 #include "tools_sim_fixture.h"
 
+#include "core/text_provider.h"
+#include "platform/ini_file.h"
 #include "tools/raw_command.h"
 #include "tools/raw_command_page.h"
 
@@ -60,8 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
         HexCase{"AboveFFIsRefused", QStringLiteral("1B 1FF"), {}, HexTextFault::TooLarge, QStringLiteral("1FF")},
         HexCase{"HugeNumberIsRefused", QStringLiteral("FFFFFFFFFFFFFFFFFFFF"), {}, HexTextFault::TooLarge,
                 QStringLiteral("FFFFFFFFFFFFFFFFFFFF")},
-        HexCase{"OneDigitIsRefused", QStringLiteral("1B A"), {}, HexTextFault::OddDigits, QStringLiteral("A")},
-        HexCase{"ThreeDigitsAreRefused", QStringLiteral("0A0"), {}, HexTextFault::OddDigits, QStringLiteral("0A0")},
+        // A piece stands for its value, whatever its number of digits.
+        HexCase{"OneDigitIsItsByte", QStringLiteral("1B A"), hexBytes("1B 0A")},
+        HexCase{"ZeroAloneIsAByte", QStringLiteral("0"), hexBytes("00")},
+        HexCase{"PrefixedOneDigit", QStringLiteral("0xA"), hexBytes("0A")},
+        HexCase{"ThreeDigitsWithALeadingZero", QStringLiteral("0A0"), hexBytes("A0")},
+        HexCase{"FourDigitsWithLeadingZeros", QStringLiteral("0041 0000"), hexBytes("41 00")},
+        HexCase{"ManyLeadingZeros", QStringLiteral("00000000000000000041"), hexBytes("41")},
+        HexCase{"ThreeDigitsAboveFFAreRefused", QStringLiteral("A 100"), {}, HexTextFault::TooLarge,
+                QStringLiteral("100")},
         HexCase{"FirstBadPieceIsNamed", QStringLiteral("ZZ 1FF"), {}, HexTextFault::NotHex, QStringLiteral("ZZ")}),
     [](const ::testing::TestParamInfo<HexCase>& info) { return std::string(info.param.name); });
 
@@ -84,6 +93,26 @@ TEST(HexViews, TheTextViewShowsTheBytesOfTheChosenEncoding)
     } else {     // a single-byte one cannot: no view is made rather than a wrong one
         EXPECT_FALSE(TextToHexView(QStringLiteral("中"), RawTextEncoding::Ansi));
     }
+}
+
+TEST(HexViews, TextWithoutAUtf8FormIsRefusedRatherThanSentAsAQuestionMark)
+{
+    const QString lone = QStringLiteral("A") + QChar(0xD800) + QStringLiteral("B");
+    EXPECT_FALSE(EncodeRawText(lone, RawTextEncoding::Utf8));
+    EXPECT_FALSE(TextToHexView(lone, RawTextEncoding::Utf8));
+    const QString trailing = QStringLiteral("A") + QChar(0xDC00);
+    EXPECT_FALSE(EncodeRawText(trailing, RawTextEncoding::Utf8));
+    // A whole pair is one character.
+    EXPECT_EQ(EncodeRawText(QString::fromUtf8("\xF0\x9F\x98\x80"), RawTextEncoding::Utf8),
+              QByteArray("\xF0\x9F\x98\x80"));
+}
+
+TEST(HexViews, BytesThatAreNoTextOfTheEncodingStayHexadecimal)
+{
+    HexTextParse p;
+    EXPECT_FALSE(HexViewToText(QStringLiteral("41 FF"), RawTextEncoding::Utf8, &p));
+    EXPECT_TRUE(p.ok()) << "the hexadecimal text itself is fine";
+    EXPECT_EQ(HexViewToText(QStringLiteral("C3 A9"), RawTextEncoding::Utf8), QString::fromUtf8("\xC3\xA9"));
 }
 
 TEST(HexViews, ABadHexViewDoesNotTurnIntoText)
@@ -132,6 +161,14 @@ protected:
     }
 
     template <typename T> T* find(const char* name) { return page.findChild<T*>(QLatin1String(name)); }
+    // Texts from the shipped English language file, for the tests that read a box's words.
+    static void shippedEnglish()
+    {
+        core::setLangTextProvider([](const QString& key) {
+            return platform::IniFile(QStringLiteral(PU_SOURCE_DIR "/resources/UtilityLanguage_1033.ini"))
+                .readString(QStringLiteral("1033"), key);
+        });
+    }
     void type(const QString& text) { find<QTextEdit>("RE1")->setPlainText(text); }
     void chooseHex() { find<QRadioButton>("rb12")->click(); }
     QString received() { return find<QTextEdit>("txtReadData")->toPlainText(); }
@@ -249,6 +286,68 @@ TEST_F(RawPageSim, CyclicSendingCountsOnlyWrittenSends)
     EXPECT_FALSE(page.CyclicSending());
     EXPECT_EQ(find<QPushButton>("btnSend")->text(), key("FormCommandTest_btnSend1"));
     EXPECT_EQ(printerGot(), hexBytes("10 04 01 10 04 01"));
+}
+
+TEST_F(RawPageSim, SendWithNothingToSendSaysSo)
+{
+    shippedEnglish();
+    page.btnSendClick();  // an empty page
+    find<QRadioButton>("rb12")->setChecked(true);
+    type(QStringLiteral(" , \r\n "));  // separators only: no byte
+    page.btnSendClick();
+    ASSERT_EQ(boxes.boxes().size(), 2);
+    for (const auto& b : boxes.boxes())
+        EXPECT_EQ(b.text, QStringLiteral("The page holds nothing to send."));
+    EXPECT_EQ(PortIsOpen.load(), 0);
+    printer.stop();
+    EXPECT_TRUE(printerGot().isEmpty());
+}
+
+TEST_F(RawPageSim, PiecesOfOneOrThreeDigitsGoOutAsTheirValue)
+{
+    find<QRadioButton>("rb12")->setChecked(true);
+    type(QStringLiteral("A 0 0A0 0041 1b"));
+    page.btnSendClick();
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+    ClosePortQuiet();
+    printer.stop();
+    EXPECT_EQ(printerGot(), hexBytes("0A 00 A0 41 1B"));
+}
+
+TEST_F(RawPageSim, InUtf8ALoneSurrogateIsRefusedSayingSoAndTheTextStays)
+{
+    shippedEnglish();
+    find<QComboBox>("cmbFileLoadMethod")->setCurrentIndex(1);
+    const QString lone = QStringLiteral("A") + QChar(0xD800);
+    type(lone);
+    chooseHex();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text,
+              QStringLiteral("The text contains a character that the chosen encoding cannot hold."));
+    EXPECT_EQ(find<QTextEdit>("RE1")->toPlainText(), lone);
+    EXPECT_TRUE(find<QRadioButton>("rb11")->isChecked());
+    boxes.clear();
+    page.btnSendClick();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text,
+              QStringLiteral("The text contains a character that the chosen encoding cannot hold."));
+    ClosePortQuiet();
+    printer.stop();
+    EXPECT_TRUE(printerGot().isEmpty()) << "no question mark went out";
+}
+
+TEST_F(RawPageSim, InUtf8BytesThatAreNoTextStayHexadecimalSayingSo)
+{
+    shippedEnglish();
+    find<QComboBox>("cmbFileLoadMethod")->setCurrentIndex(1);
+    chooseHex();
+    type(QStringLiteral("41 FF "));
+    find<QRadioButton>("rb11")->click();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text,
+              QStringLiteral("These bytes are not a text in the chosen encoding; the page stays hexadecimal."));
+    EXPECT_EQ(find<QTextEdit>("RE1")->toPlainText(), QStringLiteral("41 FF "));
+    EXPECT_TRUE(find<QRadioButton>("rb12")->isChecked());
 }
 
 TEST_F(RawPageSim, TheHexViewOfAPageShowsItsBytesAndSwitchesBack)
