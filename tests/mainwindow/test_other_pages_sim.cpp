@@ -762,6 +762,27 @@ INSTANTIATE_TEST_SUITE_P(
         return name.toStdString();
     });
 
+// ---- The parity list ----
+
+TEST_F(EnglishTextsTest, NumberedPrintersOfferTheParityListInItsOwnOrder)
+{
+    const struct {
+        const char* model;
+        int generation;
+        QStringList items;
+    } cases[] = {
+        {"qM5C", 1, {"None", "Even", "Odd"}},
+        {"MV580", 2, {"None", "Even", "Odd"}},
+        {"qM5C", 2, {"None", "Odd", "Even"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " generation " + std::to_string(c.generation));
+        const PageState state = pageStateFor(QString::fromLatin1(c.model), c.generation, allPageFeatures());
+        EXPECT_EQ(state.ItemsOf("cbbParity"), c.items);
+    }
+    SetFtnCurrentModel(QString());
+}
+
 // ---- Empty passwords and the DHCP gate ----
 
 TEST_F(EnglishTextsTest, EmptyPasswordsAreNeverWritten)

@@ -288,6 +288,25 @@ TEST_F(ParamFilesWindow, AValueThatWouldBreakTheFileIsRefusedWhenSavedNamingItsK
     EXPECT_TRUE(text.contains(QStringLiteral("_BTName"))) << text.toStdString();
 }
 
+TEST_F(ParamFilesWindow, OnAGenerationOnePrinterTheParityIsStoredAtItsPlaceInTheParityList)
+{
+    connectTo("qM5C", 1);
+    window->ApplyCurPrtModel();
+    auto* parity = ctl<QComboBox>("cbbParity");
+    ASSERT_NE(parity, nullptr);
+    QStringList items;
+    for (int i = 0; i < parity->count(); ++i)
+        items << parity->itemText(i);
+    EXPECT_EQ(items, (QStringList{"None", "Even", "Odd"}));
+    parity->setCurrentIndex(parity->findText(QStringLiteral("Odd")));
+    const QString path = root + QStringLiteral("/parity.prt");
+    saveTo(path);
+    EXPECT_TRUE(readFile(path).contains("\r\n_Parity=2\r\n"));
+    parity->setCurrentIndex(0);
+    loadFrom(path);
+    EXPECT_EQ(parity->currentText(), QStringLiteral("Odd"));
+}
+
 // A full default set of qM5C as the factory saved it: `speed` is the index of the print speed.
 void writeDefaultSet(const QString& path, int speed)
 {
