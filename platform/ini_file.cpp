@@ -691,13 +691,6 @@ std::optional<QString> decodeIniBytes(const QByteArray& bytes, bool* ansi)
     return std::nullopt;
 }
 
-std::optional<QByteArray> encodeIniText(const QString& text, bool ansi)
-{
-    if (!ansi)
-        return text.toUtf8();
-    return AnsiCodec::system().encode(text);
-}
-
 quint64 IniFile::parseCount() { return g_parseCount.load(std::memory_order_relaxed); }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const

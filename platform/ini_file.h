@@ -70,7 +70,5 @@ private:
 // two it was. Nothing when the bytes are not text in the encoding their mark names (UTF-16 of odd length).
 // A file IniFile changed keeps what it was read as (a code-page file stays no UTF-8).
 std::optional<QString> decodeIniBytes(const QByteArray& bytes, bool* ansi = nullptr);
-// Text in the encoding decodeIniBytes found: UTF-8, or the system code page (nothing when it lacks a character).
-std::optional<QByteArray> encodeIniText(const QString& text, bool ansi);
 
 }  // namespace platform
