@@ -53,6 +53,16 @@ TEST_F(OtherPagesWindow, TheDplRowsShowTheirRangesAndTheUserCodeEditsHoldAByteIn
         QTest::keyClicks(edit, QStringLiteral("1g2"));
         EXPECT_EQ(edit->text(), QStringLiteral("12"));
     }
+    // Outside the custom control-code set the user-code rows are hidden, their ranges with them.
+    auto* codes = ctl<QComboBox>("cmbDControlCodes");
+    ASSERT_NE(codes, nullptr);
+    ASSERT_GT(codes->count(), 0);
+    codes->setCurrentIndex(0);
+    window->LayoutDplRows();
+    for (const char* code : {"txtDplUserCodeSoh", "txtDplUserCodeCntby"}) {
+        EXPECT_TRUE(ctl(code)->isHidden()) << code;
+        EXPECT_TRUE(window->control(QLatin1String(code) + QStringLiteral("Range"))->isHidden()) << code;
+    }
 }
 
 TEST_F(OtherPagesWindow, PasswordsAreMaskedUntilTheUserRevealsThem)
