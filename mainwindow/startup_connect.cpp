@@ -220,7 +220,6 @@ void StartUpConnect(SetToolView& view)
         view.fillPrintSpeedList();
     };
     try {
-
         // The attempt is in the file before the open, so that a start that dies inside it is seen next
         // time. Each step's lines are written together, before the next exchange with the printer.
         RecordStep step;
