@@ -284,6 +284,8 @@ public:
     // Whether the default-set question of debug mode was asked, and its answer (1 before it was asked).
     std::uint8_t LoadLastReadAsked = 0;
     std::uint8_t LoadLastReadAnswer = 1;
+    // The model whose default set the page adaptation chose to load at the end of the model application.
+    std::optional<QString> PendingDefaultSet;
 
     // ---- Rows of the second and other-settings pages built apart from the page tables
     // (frm_SetTool_extra_rows.cpp) ----
@@ -397,6 +399,7 @@ public:
     void hideBusyPanel() override;
     bool longActionRunning() const override;
     void fillPrintSpeedList() override;
+    void applyPendingDefaultSet() override;
     void setDpiText(const QString& text) override;
     void setFirmwareVersionText(const QString& text) override;
     void setLatestFirmwareText(const QString& text) override;

@@ -80,7 +80,9 @@ void loadDefaultSettings(TfrmSetTool& w, const PageAdaptation& a, bool ask)
         if (w.LoadLastReadAnswer != 1)
             return;
     }
-    w.LoadDefaultSettings(a.display);
+    // Applied at the end of the model application, once the lists it indexes are complete (the print speeds
+    // follow the resolution the start-up connection reads).
+    w.PendingDefaultSet = a.display;
 }
 
 // 43. The power-up and head-close lists; their enabled state then follows the paper type shown, so that a
@@ -344,6 +346,15 @@ void TfrmSetTool::fillFileAndCodePageLists()
     FillFileTypeList();
     // The generation has just been detected: the screen kinds follow it.
     RefillScreenKindList();
+}
+
+void TfrmSetTool::applyPendingDefaultSet()
+{
+    if (!PendingDefaultSet)
+        return;
+    const QString section = *PendingDefaultSet;
+    PendingDefaultSet.reset();
+    LoadDefaultSettings(section);
 }
 
 void TfrmSetTool::fillPrintSpeedList()

@@ -50,19 +50,35 @@ void setItems(QComboBox* combo, const QStringList& items)
 }
 
 // The length hint or value range beside an edit (its label's objectName and language key), or null.
-const char* hintOf(const QString& id)
+struct EditHint {
+    const char* edit;
+    const char* hint; // language key of the text
+    const char* name; // objectName of the label, when not the key
+};
+
+const EditHint* hintOf(const QString& id)
 {
-    static constexpr struct {
-        const char* edit;
-        const char* hint;
-    } kHints[] = {
-        {"txtBTName", "lblBTNameLen"},     {"txtBTPWD", "lblBTPWDLen"},         {"txtWName", "lblWNameLen"},
-        {"txtl2Density", "Label24"},       {"txt2BuzzerVolume", "Label28"},     {"txtDetectNumber", "Label29"},
-        {"txt2HorizontalOffset", "Label30"}, {"txt2VerticalOffset", "Label32"}, {"txt2HeatTime", "Label31"},
+    static constexpr EditHint kHints[] = {
+        {"txtBTName", "lblBTNameLen", nullptr},
+        {"txtBTPWD", "lblBTPWDLen", nullptr},
+        {"txtWName", "lblWNameLen", nullptr},
+        {"txtl2Density", "Label24", nullptr},
+        {"txt2BuzzerVolume", "Label28", nullptr},
+        {"txtDetectNumber", "Label29", nullptr},
+        {"txt2HorizontalOffset", "Label30", nullptr},
+        {"txt2VerticalOffset", "Label32", nullptr},
+        {"txt2HeatTime", "Label31", nullptr},
+        {"txtDColumnOffse", "lblDColumnOffsetRangeTip", nullptr},
+        {"txtDRowOffset", "lblDRowOffsetRangeTip", nullptr},
+        // The range edit of each DPL user-code row, "00~FF".
+        {"txtDplUserCodeSoh", "Lang_DplUserCodeRange", "txtDplUserCodeSohRange"},
+        {"txtDplUserCodeStx", "Lang_DplUserCodeRange", "txtDplUserCodeStxRange"},
+        {"txtDplUserCodeCr", "Lang_DplUserCodeRange", "txtDplUserCodeCrRange"},
+        {"txtDplUserCodeCntby", "Lang_DplUserCodeRange", "txtDplUserCodeCntbyRange"},
     };
-    for (const auto& h : kHints) {
+    for (const EditHint& h : kHints) {
         if (id == QLatin1String(h.edit))
-            return h.hint;
+            return &h;
     }
     return nullptr;
 }
@@ -141,9 +157,9 @@ void TfrmSetTool::BuildOtherPages()
                         edits->addWidget(reveal);
                     }
                 }
-                if (const char* hint = hintOf(id)) {
-                    auto* hintLabel = new QLabel(core::langText(QLatin1String(hint)), page);
-                    hintLabel->setObjectName(QLatin1String(hint));
+                if (const EditHint* hint = hintOf(id)) {
+                    auto* hintLabel = new QLabel(core::langText(QLatin1String(hint->hint)), page);
+                    hintLabel->setObjectName(QLatin1String(hint->name != nullptr ? hint->name : hint->hint));
                     edits->addWidget(hintLabel);
                 }
                 if (const char* unitLabel = unitLabelOf(id)) {
@@ -170,12 +186,13 @@ void TfrmSetTool::BuildOtherPages()
         pin->setMaxLength(4);
     if (auto* ssid = control<QLineEdit>(QStringLiteral("txtWName")))
         ssid->setMaxLength(32);
-    // The DPL user codes are two hexadecimal digits, shown in capitals.
+    // The DPL user codes take hexadecimal digits, shown in capitals when the edit is left: a byte in decimal
+    // needs three, and a code the printer names with "0x" ("0x0D") stays editable.
     for (const DplRow row : {DplRow::Soh, DplRow::Stx, DplRow::Cr, DplRow::Cntby}) {
         if (auto* code = control<QLineEdit>(DplRowDef(row).idText())) {
-            code->setMaxLength(2);
+            code->setMaxLength(5);
             code->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,2}")), code));
+                QRegularExpression(QStringLiteral("(0[xX])?[0-9A-Fa-f]{0,3}")), code));
             connect(code, &QLineEdit::editingFinished, code, [code] { code->setText(code->text().toUpper()); });
         }
     }
@@ -216,9 +233,9 @@ void TfrmSetTool::ApplyOtherPageCaptions()
             const PageRow& row = layout.rows[i];
             if (auto* caption = control<QLabel>(Latin1Text(row.label)))
                 caption->setText(core::langText(Latin1Text(row.captionKey)));
-            if (const char* hint = hintOf(row.idText())) {
-                if (auto* hintLabel = control<QLabel>(QLatin1String(hint)))
-                    hintLabel->setText(core::langText(QLatin1String(hint)));
+            if (const EditHint* hint = hintOf(row.idText())) {
+                if (auto* hintLabel = control<QLabel>(QLatin1String(hint->name != nullptr ? hint->name : hint->hint)))
+                    hintLabel->setText(core::langText(QLatin1String(hint->hint)));
             }
             if (!row.secret)
                 continue;

@@ -53,25 +53,6 @@ std::optional<QByteArray> readSmallFile(const QString& path, QString* error)
     return bytes;
 }
 
-// The checks a typed character passes: the edit's key filter; numbers shown in inches or with a sign
-// also hold '.' and '-'.
-bool typedCharacterAccepted(const QString& control, QChar c)
-{
-    const std::optional<KeyFilterKind> filter = KeyFilterOfEdit(control);
-    if (!filter)
-        return true;
-    if (KeyAccepted(*filter, c))
-        return true;
-    switch (*filter) {
-    case KeyFilterKind::AlphaNumeric:
-    case KeyFilterKind::SignedNumber:
-    case KeyFilterKind::UnsignedNumber:
-        return c == u'.' || c == u'-';
-    default:
-        return false;
-    }
-}
-
 // The range an edit pulls a typed number into when it is left; a loaded number must already be inside.
 bool numberInRange(const QString& control, const QString& text)
 {
@@ -85,12 +66,11 @@ bool numberInRange(const QString& control, const QString& text)
     return value >= clamp->min && value <= clamp->max;
 }
 
+// The checks of a value saved or loaded: those of a value about to be written (a text the printer code page
+// cannot hold could never be sent), never the typing filters, which a value the printer returned need not pass.
 LoadRules windowLoadRules()
 {
-    // A text the printer code page cannot hold could never be sent: it is refused when loaded, as it would
-    // be when written.
-    return LoadRules{.chars = typedCharacterAccepted,
-                     .range = numberInRange,
+    return LoadRules{.range = numberInRange,
                      .text = [](const QString& text) { return CheckQuotedValue(text) == TextCmdFault::None; }};
 }
 
@@ -208,12 +188,17 @@ void TfrmSetTool::btnSaveClick()
         QString base;
         ::GetSelPrtNames(*this, display, base);
         const auto* inch = control<QRadioButton>(QStringLiteral("rdoInch"));
-        QString error;
+        // Every value is checked before anything is written: a value that would not load back names its key
+        // and leaves any earlier file as it was.
+        ParamSave why;
         const std::optional<QByteArray> text =
-            ParamFileText(display, inch != nullptr && inch->isChecked(), ShownFileControls(*this), &error);
-        if (!text || !platform::writeFileAtomically(path, *text, &error)) {
-            qCWarning(lcParamFiles) << "parameter file not saved:" << path << error;
-            core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("ParamFile_SaveFailed")).arg(error));
+            ParamFileText(display, inch != nullptr && inch->isChecked(), ShownFileControls(*this), windowLoadRules(), why);
+        if (text && !platform::writeFileAtomically(path, *text, &why.error))
+            why.writeFailed = true;
+        if (!text || !why.ok()) {
+            qCWarning(lcParamFiles) << "parameter file not saved:" << path << why.key << why.error;
+            core::showErrorBox(MsgTitleError,
+                               core::langText(QStringLiteral("ParamFile_SaveFailed")).arg(SaveRefusalMessage(why)));
             return;
         }
         qCInfo(lcParamFiles) << "parameter file saved:" << path;
@@ -259,22 +244,11 @@ void TfrmSetTool::btnLoadClick()
 bool TfrmSetTool::SaveDefaultSettings(const QString& section, QString* error)
 {
     const QString path = defaultSettingsPath();
-    QString why;
-    QByteArray existing;
-    if (QFile::exists(path)) {
-        const std::optional<QByteArray> bytes = readSmallFile(path, &why);
-        if (!bytes) {
-            if (error != nullptr)
-                *error = why;
-            return false;
-        }
-        existing = *bytes;
-    }
-    const std::optional<QByteArray> text = DefaultSettingsText(existing, section, ShownFileControls(*this), &why);
-    if (!text || !platform::writeFileAtomically(path, *text, &why)) {
-        qCWarning(lcParamFiles) << "default settings not saved:" << path << why;
+    ParamSave why;
+    if (!SaveDefaultSet(path, section, ShownFileControls(*this), windowLoadRules(), why)) {
+        qCWarning(lcParamFiles) << "default settings not saved:" << path << section << why.key << why.line << why.error;
         if (error != nullptr)
-            *error = why;
+            *error = SaveRefusalMessage(why);
         return false;
     }
     return true;

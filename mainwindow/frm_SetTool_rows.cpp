@@ -18,7 +18,8 @@ void TfrmSetTool::LayoutDplRows()
                                      ZumoVar->GetDplControlCodesCustomValue());
     }
     for (const DplRow row : {DplRow::Soh, DplRow::Stx, DplRow::Cr, DplRow::Cntby}) {
-        for (const QString& name : DplRowDef(row).controls()) {
+        // The row's value edit and its range ("00~FF") beside it.
+        for (const QString& name : DplRowDef(row).controls() + QStringList{DplRowDef(row).idText() + QStringLiteral("Range")}) {
             if (QWidget* w = control(name))
                 w->setVisible(shown);
         }

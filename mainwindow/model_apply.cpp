@@ -402,4 +402,5 @@ void ApplyCurPrtModel(SetToolView& view)
     if (view.StartHintShown == 0)
         CheckLastStartTrace(view);
     StartUpConnectWithBusyPanel(view);
+    view.applyPendingDefaultSet();
 }

@@ -3,10 +3,12 @@
 
 #include "core/mdlFunction.h"
 #include "core/text_provider.h"
+#include "platform/ansi_codec.h"
+#include "platform/ini_file.h"
 #include "platform/secret_protection.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -23,14 +25,12 @@ struct IniEntry {
 struct IniSection {
     QString name;
     int line = 0;
+    int damagedLine = 0; // > 0: the first line of the section that is neither a key, a comment nor empty
     std::vector<IniEntry> entries;
 };
 struct IniText {
     std::vector<IniSection> sections;
-    QStringList lines;   // the decoded lines without their ends
-    QString lineEnd;     // "\r\n" or "\n"
-    bool utf8Bom = false;
-    int damagedLine = -1; // >= 0: the file is damaged (0: as a whole, else the line)
+    int damagedLine = -1; // >= 0: the file is damaged (0: as a whole, else its first damaged line)
 };
 
 // The value as the profile rules give it: trimmed, one pair of surrounding double or single quotes removed.
@@ -42,74 +42,61 @@ QString profileValue(QString value)
     return value;
 }
 
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 || c == u'\x7f' || c.category() == QChar::Other_Control;
+}
+
+// The file's lines by the profile rules. A damaged line (a control character, a header without its
+// bracket, a line that is no key) is noted for the section it stands in, and for the file as a whole.
 IniText parseIni(const QByteArray& bytes)
 {
     IniText ini;
-    ini.lineEnd = QStringLiteral("\r\n");
     if (bytes.size() > kMaxParamFileBytes) {
         ini.damagedLine = 0;
         return ini;
     }
-    QString text;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
-        const bool le = bytes.startsWith("\xFF\xFE");
-        if (bytes.size() % 2 != 0) {
-            ini.damagedLine = 0;
-            return ini;
-        }
-        QStringDecoder dec(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless);
-        text = dec.decode(bytes.mid(2));
-        if (dec.hasError()) {
-            ini.damagedLine = 0;
-            return ini;
-        }
-    } else {
-        QByteArray body = bytes;
-        if (body.startsWith("\xEF\xBB\xBF")) {
-            ini.utf8Bom = true;
-            body.remove(0, 3);
-        }
-        QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = dec.decode(body);
-        if (dec.hasError()) {
-            ini.damagedLine = 0;
-            return ini;
-        }
+    const std::optional<QString> decoded = platform::decodeIniBytes(bytes);
+    if (!decoded) {
+        ini.damagedLine = 0;
+        return ini;
     }
-    if (text.contains(QLatin1String("\r\n")) || !text.contains(u'\n'))
-        ini.lineEnd = QStringLiteral("\r\n");
-    else
-        ini.lineEnd = QStringLiteral("\n");
+    QString text = *decoded;
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    ini.lines = text.split(u'\n');
-    if (!ini.lines.isEmpty() && ini.lines.back().isEmpty())
-        ini.lines.removeLast();
-    for (int i = 0; i < ini.lines.size(); ++i) {
-        const QString& raw = ini.lines[i];
-        const int lineNo = i + 1;
-        const bool hasControl = std::any_of(raw.cbegin(), raw.cend(), [](QChar c) {
-            return c == u'\0' || (c.unicode() < 0x20 && c != u'\t') || c == u'\x7f' || c == u'\r';
-        });
-        if (hasControl) {
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    const auto damage = [&ini](int lineNo) {
+        if (ini.damagedLine < 0)
             ini.damagedLine = lineNo;
-            return ini;
+        if (!ini.sections.empty() && ini.sections.back().damagedLine == 0)
+            ini.sections.back().damagedLine = lineNo;
+    };
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString& raw = lines[i];
+        const int lineNo = i + 1;
+        if (std::any_of(raw.cbegin(), raw.cend(), [](QChar c) { return c != u'\t' && isControl(c); })) {
+            damage(lineNo);
+            continue;
         }
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
         if (line.startsWith(u'[')) {
-            const qsizetype close = line.indexOf(u']');
+            // The name runs to the last ']' of the line, as the profile rules read it.
+            const qsizetype close = line.lastIndexOf(u']');
             if (close < 0) {
-                ini.damagedLine = lineNo;
-                return ini;
+                damage(lineNo);
+                continue;
             }
-            ini.sections.push_back(IniSection{.name = line.mid(1, close - 1).trimmed(), .line = lineNo, .entries = {}});
+            ini.sections.push_back(IniSection{.name = line.mid(1, close - 1).trimmed(), .line = lineNo,
+                                              .damagedLine = 0, .entries = {}});
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0 || ini.sections.empty()) {
-            ini.damagedLine = lineNo;
-            return ini;
+            damage(lineNo);
+            continue;
         }
         ini.sections.back().entries.push_back(
             IniEntry{.key = line.left(eq).trimmed(), .value = profileValue(line.mid(eq + 1)), .line = lineNo});
@@ -136,37 +123,63 @@ const IniEntry* findEntry(const IniSection& section, std::string_view key)
     return nullptr;
 }
 
+// ---- Checking a value ----
+
+bool isBlockedCharacter(QChar c)
+{
+    return c == u'"' || isControl(c) || c.category() == QChar::Other_Format;
+}
+
 // ---- Writing ----
 
-// The value of one key as the files keep it; nothing when a password cannot be protected.
-std::optional<QString> valueOf(const ParamFileKey& key, const ShownControl& shown, QString* error)
+// The value of one key, after its check; nothing (with `why`) when it cannot be kept.
+std::optional<QString> valueOf(const ParamFileKey& key, const ShownControl& shown, const LoadRules& rules,
+                               ParamSave& why)
 {
+    const QString control = Latin1Text(key.control);
+    const auto refuse = [&](LoadRefusal r) -> std::optional<QString> {
+        why.refusal = r;
+        why.key = Latin1Text(key.key);
+        why.detail = key.kind == FileValueKind::Password ? QString() : shown.text;
+        return std::nullopt;
+    };
     switch (key.kind) {
     case FileValueKind::Index:
         return QString::number(shown.index);
     case FileValueKind::Text:
+        if (const LoadRefusal r = CheckFileText(control, shown.text, shown, rules); r != LoadRefusal::None)
+            return refuse(r);
         return shown.text;
-    case FileValueKind::Password:
+    case FileValueKind::Password: {
         if (shown.text.isEmpty())
             return QString();
-        return platform::protectSecret(shown.text, error);
+        if (const LoadRefusal r = CheckFileText(control, shown.text, shown, rules); r != LoadRefusal::None)
+            return refuse(r);
+        QString error;
+        std::optional<QString> sealed = platform::protectSecret(shown.text, &error);
+        if (!sealed)
+            why.error = error.isEmpty() ? QStringLiteral("the password cannot be protected") : error;
+        return sealed;
+    }
     }
     return QString();
 }
 
-// "key=value" lines of `keys` for the controls the window has.
-std::optional<QStringList> keyLines(const std::vector<ParamFileKey>& keys, const ShownControls& shown, QString* error)
+// The values of `keys` for the controls the window has (an absent control gives -1 or an empty text).
+std::optional<std::vector<std::pair<QString, QString>>> keyValues(const std::vector<ParamFileKey>& keys,
+                                                                  const ShownControls& shown,
+                                                                  const LoadRules& rules, ParamSave& why)
 {
-    QStringList lines;
+    std::vector<std::pair<QString, QString>> out;
     for (const ParamFileKey& key : keys) {
         const auto it = shown.constFind(Latin1Text(key.control));
         const ShownControl value = it != shown.cend() ? *it : ShownControl{};
-        const std::optional<QString> text = valueOf(key, value, error);
+        const std::optional<QString> text = valueOf(key, value, rules, why);
         if (!text)
             return std::nullopt;
-        lines << Latin1Text(key.key) + u'=' + *text;
+        out.emplace_back(Latin1Text(key.key), *text);
     }
-    return lines;
+    return out;
 }
 
 std::vector<ParamFileKey> defaultKeyOrder()
@@ -174,27 +187,11 @@ std::vector<ParamFileKey> defaultKeyOrder()
     return {kDefaultSettingsKeys.begin(), kDefaultSettingsKeys.end()};
 }
 
-// ---- Checking a value ----
-
-bool isBlockedCharacter(QChar c)
+// A model name as a section name or a "_PrintMode" value: one line, no bracket that would end a header.
+bool usableModelName(const QString& model)
 {
-    return c == u'"' || c.unicode() < 0x20 || c == u'\x7f' || c.category() == QChar::Other_Control ||
-           c.category() == QChar::Other_Format;
-}
-
-LoadRefusal checkText(const QString& control, const QString& text, const ShownControl& shown, const LoadRules& rules)
-{
-    for (const QChar c : text) {
-        if (isBlockedCharacter(c) || (rules.chars && !rules.chars(control, c)))
-            return LoadRefusal::BadCharacter;
-    }
-    if (rules.text && !text.isEmpty() && !rules.text(text))
-        return LoadRefusal::BadCharacter;
-    if (text.size() > shown.maxLength)
-        return LoadRefusal::TooLong;
-    if (rules.range && !text.isEmpty() && !rules.range(control, text))
-        return LoadRefusal::OutOfRange;
-    return LoadRefusal::None;
+    return !model.trimmed().isEmpty() && model == model.trimmed() && !model.contains(u']') &&
+           std::none_of(model.cbegin(), model.cend(), [](QChar c) { return isBlockedCharacter(c); });
 }
 
 enum class FileKind { Parameter, Defaults };
@@ -243,9 +240,8 @@ ParamLoad readKeys(const IniSection& section, FileKind kind, const ShownControls
                 return refuse(LoadRefusal::BadIndex);
             if (keyName == QLatin1String("_DControlCodes") && index >= shownIt->count)
                 continue; // beyond the list: left as it is
-            if (index < -1 || index >= shownIt->count)
-                return refuse(LoadRefusal::IndexOutOfList);
-            loaded.index = index;
+            // Beyond the list: this combo shows no selection, the other keys load.
+            loaded.index = index >= 0 && index < shownIt->count ? index : -1;
             break;
         }
         case FileValueKind::Password:
@@ -260,11 +256,11 @@ ParamLoad readKeys(const IniSection& section, FileKind kind, const ShownControls
             } else {
                 loaded.text = value; // written in clear by an earlier version
             }
-            if (const LoadRefusal why = checkText(control, loaded.text, *shownIt, rules); why != LoadRefusal::None)
+            if (const LoadRefusal why = CheckFileText(control, loaded.text, *shownIt, rules); why != LoadRefusal::None)
                 return refuse(why);
             break;
         case FileValueKind::Text:
-            if (const LoadRefusal why = checkText(control, value, *shownIt, rules); why != LoadRefusal::None)
+            if (const LoadRefusal why = CheckFileText(control, value, *shownIt, rules); why != LoadRefusal::None)
                 return refuse(why);
             loaded.text = value;
             break;
@@ -303,70 +299,107 @@ const std::vector<ParamFileKey>& ParamFileKeyOrder()
     return order;
 }
 
-std::optional<QByteArray> ParamFileText(const QString& model, bool inch, const ShownControls& shown, QString* error)
+LoadRefusal CheckFileText(const QString& control, const QString& text, const ShownControl& shown,
+                          const LoadRules& rules)
 {
-    const std::optional<QStringList> lines = keyLines(ParamFileKeyOrder(), shown, error);
-    if (!lines)
+    if (std::any_of(text.cbegin(), text.cend(), [](QChar c) { return isBlockedCharacter(c); }))
+        return LoadRefusal::BadCharacter;
+    if (rules.text && !text.isEmpty() && !rules.text(text))
+        return LoadRefusal::BadCharacter;
+    if (text.size() > shown.maxLength)
+        return LoadRefusal::TooLong;
+    if (rules.range && !text.isEmpty() && !rules.range(control, text))
+        return LoadRefusal::OutOfRange;
+    return LoadRefusal::None;
+}
+
+QString StoredValueText(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    const auto isQuote = [](QChar c) { return c == u'"' || c == u'\''; };
+    const bool blanks = value.front().isSpace() || value.back().isSpace();
+    const bool quoted = value.size() >= 2 && isQuote(value.front()) && value.back() == value.front();
+    return blanks || quoted ? u'"' + value + u'"' : value;
+}
+
+std::optional<QByteArray> ParamFileText(const QString& model, bool inch, const ShownControls& shown,
+                                        const LoadRules& rules, ParamSave& why)
+{
+    why = ParamSave{};
+    if (!usableModelName(model)) {
+        why.refusal = LoadRefusal::BadCharacter;
+        why.key = QLatin1String(kParamFileModelKey);
+        why.detail = model;
+        return std::nullopt;
+    }
+    const auto values = keyValues(ParamFileKeyOrder(), shown, rules, why);
+    if (!values)
         return std::nullopt;
     QStringList all;
     all << u'[' + QLatin1String(kParamFileSection) + u']';
     all << QLatin1String(kParamFileModelKey) + u'=' + model;
     all << QLatin1String(kParamFileUnitKey) + u'=' + (inch ? QStringLiteral("inch") : QStringLiteral("mm"));
-    all << *lines;
+    for (const auto& [key, value] : *values)
+        all << key + u'=' + StoredValueText(value);
     return (all.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
 }
 
-std::optional<QByteArray> DefaultSettingsText(const QByteArray& existing, const QString& model,
-                                              const ShownControls& shown, QString* error)
+bool SaveDefaultSet(const QString& path, const QString& model, const ShownControls& shown, const LoadRules& rules,
+                    ParamSave& why)
 {
+    why = ParamSave{};
+    if (!usableModelName(model)) {
+        why.refusal = LoadRefusal::BadCharacter;
+        why.key = QStringLiteral("[%1]").arg(model);
+        why.detail = model;
+        return false;
+    }
+    const auto values = keyValues(defaultKeyOrder(), shown, rules, why);
+    if (!values)
+        return false;
+    // The file as it is: the model's own section must be sound, and a file in the code page takes only what
+    // the code page holds. The other sections are not judged: they are never rewritten.
+    QByteArray existing;
+    QFile file(path);
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            why.error = file.errorString();
+            return false;
+        }
+        existing = file.read(kMaxParamFileBytes + 1);
+        if (file.error() != QFileDevice::NoError) {
+            why.error = file.errorString();
+            return false;
+        }
+    }
+    bool ansi = false;
+    if (existing.size() > kMaxParamFileBytes || !platform::decodeIniBytes(existing, &ansi)) {
+        why.damaged = true;
+        return false;
+    }
     const IniText ini = parseIni(existing);
-    if (ini.damagedLine >= 0) {
-        if (error != nullptr)
-            *error = QStringLiteral("the file is damaged at line %1 and is left as it is").arg(ini.damagedLine);
-        return std::nullopt;
+    if (const IniSection* section = findSection(ini, model); section != nullptr && section->damagedLine > 0) {
+        why.line = section->damagedLine;
+        why.key = QStringLiteral("[%1]").arg(model);
+        return false;
     }
-    const std::optional<QStringList> keys = keyLines(defaultKeyOrder(), shown, error);
-    if (!keys)
-        return std::nullopt;
-    QStringList lines = ini.lines;
-    const IniSection* section = findSection(ini, model);
-    QStringList body = *keys;
-    if (section == nullptr) {
-        if (!lines.isEmpty() && !lines.back().trimmed().isEmpty())
-            lines << QString();
-        lines << u'[' + model + u']';
-        lines << body;
-    } else {
-        // The section's lines run to the next section's header.
-        const int first = section->line; // index of the line after the header
-        int end = int(lines.size());
-        for (const IniSection& s : ini.sections) {
-            if (s.line > section->line) {
-                end = s.line - 1;
-                break;
-            }
+    QList<platform::IniEntry> entries;
+    for (const auto& [key, value] : *values) {
+        if (ansi && !platform::AnsiCodec::system().canEncode(value)) {
+            why.refusal = LoadRefusal::BadCharacter;
+            why.key = key;
+            why.detail = value;
+            return false;
         }
-        // Keep what the section holds besides our keys (other keys, comments), after ours.
-        for (int i = first; i < end; ++i) {
-            const QString line = lines[i].trimmed();
-            const qsizetype eq = line.indexOf(u'=');
-            const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
-            const bool ours = !key.isEmpty() && std::any_of(kDefaultSettingsKeys.begin(), kDefaultSettingsKeys.end(),
-                                                            [&key](const ParamFileKey& k) {
-                                                                return key.compare(Latin1Text(k.key), Qt::CaseInsensitive) == 0;
-                                                            });
-            if (!ours && !line.isEmpty())
-                body << lines[i];
-        }
-        // A blank line before the next section, as it was.
-        if (end < lines.size())
-            body << QString();
-        lines = lines.mid(0, first) + body + lines.mid(end);
+        // The ini layer writes the quotes a value needs to read back exactly.
+        entries.append(platform::IniEntry{model, key, value});
     }
-    QByteArray out = (lines.join(ini.lineEnd) + ini.lineEnd).toUtf8();
-    if (ini.utf8Bom)
-        out.prepend("\xEF\xBB\xBF");
-    return out;
+    if (!platform::IniFile(path).writeStrings(entries)) {
+        why.writeFailed = true;
+        return false;
+    }
+    return true;
 }
 
 QString ParamFileSaveName(const QString& chosen)
@@ -415,10 +448,16 @@ ParamLoad ReadParamFile(const QByteArray& bytes, const QString& model, const Sho
 ParamLoad ReadDefaultSettings(const QByteArray& bytes, const QString& model, const ShownControls& shown,
                               const LoadRules& rules)
 {
+    // Only the model's own section counts: a damaged line in another model's section is that model's.
     const IniText ini = parseIni(bytes);
-    if (ini.damagedLine >= 0)
-        return damaged(ini.damagedLine);
+    if (ini.damagedLine == 0)
+        return damaged(0);
     const IniSection* section = findSection(ini, model);
+    if (section != nullptr && section->damagedLine > 0) {
+        ParamLoad load = damaged(section->damagedLine);
+        load.key = QStringLiteral("[%1]").arg(section->name);
+        return load;
+    }
     const IniEntry* ribbon = section != nullptr ? findEntry(*section, "_Ribbon") : nullptr;
     if (ribbon == nullptr || ribbon->value.isEmpty()) {
         ParamLoad load;
@@ -439,7 +478,6 @@ QString LoadRefusalMessage(const ParamLoad& load)
         reason = core::langText(QStringLiteral("ParamFile_MissingKey")).arg(load.key);
         return core::langText(QStringLiteral("ParamFile_Refused")).arg(reason);
     case LoadRefusal::BadIndex: reason = core::langText(QStringLiteral("ParamFile_BadIndex")); break;
-    case LoadRefusal::IndexOutOfList: reason = core::langText(QStringLiteral("ParamFile_IndexOutOfList")); break;
     case LoadRefusal::BadCharacter: reason = core::langText(QStringLiteral("ParamFile_BadCharacter")); break;
     case LoadRefusal::TooLong: reason = core::langText(QStringLiteral("ParamFile_TooLong")); break;
     case LoadRefusal::OutOfRange: reason = core::langText(QStringLiteral("ParamFile_OutOfRange")); break;
@@ -448,4 +486,23 @@ QString LoadRefusalMessage(const ParamLoad& load)
         return core::langText(QStringLiteral("ParamFile_Refused")).arg(reason);
     return core::langText(QStringLiteral("ParamFile_RefusedAtLine"))
         .arg(QString::number(load.line), load.key.isEmpty() ? QStringLiteral("-") : load.key, reason);
+}
+
+QString SaveRefusalMessage(const ParamSave& why)
+{
+    if (why.line > 0)
+        return core::langText(QStringLiteral("ParamFile_DamagedAtLine")).arg(QString::number(why.line), why.key);
+    if (why.damaged)
+        return core::langText(QStringLiteral("ParamFile_Damaged"));
+    if (!why.error.isEmpty())
+        return why.error;
+    if (why.writeFailed)
+        return core::langText(QStringLiteral("ParamFile_WriteFailed"));
+    QString reason;
+    switch (why.refusal) {
+    case LoadRefusal::TooLong: reason = core::langText(QStringLiteral("ParamFile_TooLong")); break;
+    case LoadRefusal::OutOfRange: reason = core::langText(QStringLiteral("ParamFile_OutOfRange")); break;
+    default: reason = core::langText(QStringLiteral("ParamFile_BadCharacter")); break;
+    }
+    return core::langText(QStringLiteral("ParamFile_ValueNotStorable")).arg(why.key, reason);
 }

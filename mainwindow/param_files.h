@@ -122,23 +122,78 @@ struct ShownControl {
 // The controls of the keys, by objectName. A control the window lacks is absent.
 using ShownControls = QMap<QString, ShownControl>;
 
+// ---- Checks ----
+
+// Why a file loads nothing, or a value is not saved.
+enum class LoadRefusal {
+    None,
+    Damaged,      // not an ini file of ours: unreadable bytes, a line that is no key, too large, no section
+    OtherModel,   // "_PrintMode" names another model ("PrintCfgSame")
+    MissingKey,   // a key the file must hold is absent (a cut-off file)
+    BadIndex,     // an index that is not a decimal number
+    BadCharacter, // a character no value may hold ("\"", a control character, or one the printer code page lacks)
+    TooLong,      // longer than the edit takes
+    OutOfRange,   // a number outside the edit's range
+};
+
+// The check an edit's range puts on a number: true when in range (or no range, or not a number).
+using EditRangeCheck = std::function<bool(const QString& control, const QString& text)>;
+// The check of a whole text as the printer would get it (the printer code page): true when it can be sent.
+using EditTextCheck = std::function<bool(const QString& text)>;
+
+// The checks a value of an edit passes both when it is saved and when it is loaded, so that every value
+// saved loads back. They are the checks of a value about to be written to the printer, not the typing
+// filters of the edits: a name the printer returned with a blank in it is kept.
+struct LoadRules {
+    EditRangeCheck range; // empty: no range
+    EditTextCheck text;   // empty: no check of the whole text
+};
+
+// The check of one edit's text; LoadRefusal::None when it may be stored and loaded.
+LoadRefusal CheckFileText(const QString& control, const QString& text, const ShownControl& shown,
+                          const LoadRules& rules);
+
 // ---- Writing ----
 
-// Whole text of a parameter file: "[ParaConfig]", "_PrintMode", "_Unit" ("inch" or "mm") and every key
-// in file order, CR LF line ends. Passwords are protected; when they cannot be (no key), nothing is
-// returned and `error` says why: a file with a password in clear is never produced.
-std::optional<QByteArray> ParamFileText(const QString& model, bool inch, const ShownControls& shown,
-                                        QString* error);
+// Why a save wrote nothing.
+struct ParamSave {
+    LoadRefusal refusal = LoadRefusal::None; // a value that cannot be kept in the file
+    QString key;    // the key of that value
+    QString detail; // the value (never a password)
+    int line = 0;   // a damaged line of the model's own section in DefaultSettings.ini (1-based)
+    bool damaged = false;     // DefaultSettings.ini is no text file of ours and is left as it is
+    bool writeFailed = false; // the file could not be written
+    QString error;  // any other reason (a password that cannot be protected, a file that cannot be written)
 
-// DefaultSettings.ini with the section of `model` holding every key of `shown` in default-set order; the
-// other sections, and lines of the section that are not our keys, stay as they were. `existing` is the
-// file as it is now (empty when there is none). Nothing (with `error`) when a password cannot be protected
-// or the existing file is damaged (it is then left alone rather than rewritten).
-std::optional<QByteArray> DefaultSettingsText(const QByteArray& existing, const QString& model,
-                                              const ShownControls& shown, QString* error);
+    bool ok() const
+    {
+        return refusal == LoadRefusal::None && line == 0 && !damaged && !writeFailed && error.isEmpty();
+    }
+};
+
+// The text of a value as the files keep it, so that the profile rules read it back exactly: a value with
+// blanks at either end, or enclosed in a pair of quotes, is written between double quotes.
+QString StoredValueText(const QString& value);
+
+// Whole text of a parameter file: "[ParaConfig]", "_PrintMode", "_Unit" ("inch" or "mm") and every key
+// in file order, CR LF line ends, UTF-8. Every value is checked first (CheckFileText); the first that
+// cannot be stored, or a password that cannot be protected, gives nothing and says why in `why`: a file
+// with a value that would not load back, or a password in clear, is never produced.
+std::optional<QByteArray> ParamFileText(const QString& model, bool inch, const ShownControls& shown,
+                                        const LoadRules& rules, ParamSave& why);
+
+// Writes the default set of `model` into DefaultSettings.ini at `path`, key by key in default-set order as
+// the profile rules write them (one replacement of the file): the other sections and the lines of the
+// section that are not our keys stay as they were, byte for byte. Nothing is written (false, with `why`)
+// when a value cannot be stored, the model's own section holds a damaged line, or the file cannot be read.
+bool SaveDefaultSet(const QString& path, const QString& model, const ShownControls& shown, const LoadRules& rules,
+                    ParamSave& why);
 
 // The name a parameter file is saved under: any other extension is replaced by ".prt", none gets it.
 QString ParamFileSaveName(const QString& chosen);
+
+// The readable reason of a save that wrote nothing (language texts), naming the key.
+QString SaveRefusalMessage(const ParamSave& why);
 
 // ---- Reading ----
 
@@ -146,21 +201,8 @@ QString ParamFileSaveName(const QString& chosen);
 struct LoadedValue {
     QString control;
     FileValueKind kind = FileValueKind::Text;
-    int index = -1; // Index: the item to select
+    int index = -1; // Index: the item to select; -1 leaves the combo without a selection
     QString text;   // Text and Password: the text
-};
-
-// Why a file loads nothing.
-enum class LoadRefusal {
-    None,
-    Damaged,      // not an ini file of ours: unreadable bytes, a line that is no key, too large, no section
-    OtherModel,   // "_PrintMode" names another model ("PrintCfgSame")
-    MissingKey,   // a key the file must hold is absent (a cut-off file)
-    BadIndex,     // an index that is not a decimal number
-    IndexOutOfList, // an index the control's list does not have
-    BadCharacter, // a character the edit does not take ("\"", a control character, or one it never types)
-    TooLong,      // longer than the edit takes
-    OutOfRange,   // a number outside the edit's range
 };
 
 struct ParamLoad {
@@ -177,28 +219,17 @@ struct ParamLoad {
     bool ok() const { return refusal == LoadRefusal::None; }
 };
 
-// The check of an edit's text as the user could have typed it: true when every character passes.
-using EditCharCheck = std::function<bool(const QString& control, QChar c)>;
-// The check an edit's range puts on a number: true when in range (or no range, or not a number).
-using EditRangeCheck = std::function<bool(const QString& control, const QString& text)>;
-
-// The check of a whole text as the printer would get it (the printer code page): true when it can be sent.
-using EditTextCheck = std::function<bool(const QString& text)>;
-
-struct LoadRules {
-    EditCharCheck chars;  // empty: every printable character but '"'
-    EditRangeCheck range; // empty: no range
-    EditTextCheck text;   // empty: no check of the whole text
-};
-
 // Reads a parameter file as a whole: every key must be present (but "cmbCutterRetreat", empty or absent
-// meaning item 0) and pass the checks of its control before any is applied. "_DControlCodes" beyond the
-// list is left out, as it always was. Unreadable protected passwords load as empty with a note.
+// meaning item 0) and pass the checks of its control before any is applied. An index beyond its list leaves
+// that combo without a selection; "_DControlCodes" beyond the list is left out, as it always was.
+// Unreadable protected passwords load as empty with a note. Files in the system code page are read as the
+// other settings files are (platform::decodeIniBytes).
 ParamLoad ReadParamFile(const QByteArray& bytes, const QString& model, const ShownControls& shown,
                         const LoadRules& rules = {});
 
 // Reads the default set of `model` from DefaultSettings.ini: nothing to load when "_Ribbon" is empty or
 // absent; keys starting with "page2_" are applied only when not empty; the others as in a parameter file.
+// Only the model's own section is checked: a damaged line elsewhere concerns other models only.
 ParamLoad ReadDefaultSettings(const QByteArray& bytes, const QString& model, const ShownControls& shown,
                               const LoadRules& rules = {});
 

@@ -66,6 +66,9 @@ public:
     virtual void fillFileAndCodePageLists() = 0;
     // LayoutForLanguage: the window layout for the current language.
     virtual void layoutForLanguage() = 0;
+    // The default set the page adaptation chose to load (factory mode), applied once every list it indexes
+    // is complete: after the start-up connection has filled the print speeds for the printer's resolution.
+    virtual void applyPendingDefaultSet() {}
 
     // ---- Busy state ----
 

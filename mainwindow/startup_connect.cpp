@@ -208,15 +208,18 @@ void StartUpConnect(SetToolView& view)
             (void)dev->ClosePort(true);
         }
     };
+    // The resolution of the printer connected before must not stand for this one when this connection reads
+    // none. It is dropped only then: a speed list refilled for no resolution and again for the same one would
+    // lose the speed shown (a loaded default set, a parameter file).
+    bool resolutionRead = false;
+    const auto forgetResolution = [&view, &resolutionRead] {
+        if (resolutionRead || PrinterDpiText.isEmpty())
+            return;
+        PrinterDpiText.clear();
+        view.setDpiText(QString());
+        view.fillPrintSpeedList();
+    };
     try {
-        // The resolution of the printer connected before must not stand for this one when this
-        // connection reads none.
-        if (!PrinterDpiText.isEmpty()) {
-            PrinterDpiText.clear();
-            view.setDpiText(QString());
-            view.fillPrintSpeedList();
-        }
-
         // The attempt is in the file before the open, so that a start that dies inside it is seen next
         // time. Each step's lines are written together, before the next exchange with the printer.
         RecordStep step;
@@ -233,6 +236,7 @@ void StartUpConnect(SetToolView& view)
             step.add(openPortSection(), QStringLiteral("OpenPortTime"), stamp());
             step.write();
             qCInfo(lcStartUpConnect) << "port" << dev->PortName << "did not open:" << dev->LastResult;
+            forgetResolution();
             return;
         }
         step.add(openPortSection(), ZumoVar->OpenPortResKey, QString::fromLatin1(RecordResSucc));
@@ -259,6 +263,7 @@ void StartUpConnect(SetToolView& view)
         const PrinterDpiReading dpi = ReadPrinterDpi();
         if (!dpi.text.isEmpty() || dpi.count != 0) {
             PrinterDpiText = dpi.text;
+            resolutionRead = true;
             view.fillPrintSpeedList();
             if (GlobalVar != nullptr)
                 GlobalVar->WriteDebugLog(QStringLiteral("DPI(203dpi,300dpi):") + dpi.text);
@@ -275,12 +280,17 @@ void StartUpConnect(SetToolView& view)
             connected = true;
         } else {
             qCInfo(lcStartUpConnect) << "no resolution read: version and online checks skipped";
+            forgetResolution();
         }
         closeIfOpenedHere();
         if (connected)
             onlineVersionCheck(view, printerVersion);
     } catch (const std::exception& e) {
         closeIfOpenedHere();
+        try {
+            forgetResolution();
+        } catch (...) {
+        }
         const QString text = langField(&TConstLangV::Lang_Word_BreakDown, "Lang_Word_BreakDown") +
                              QLatin1Char(' ') + QString::fromLocal8Bit(e.what()) +
                              QStringLiteral(" (ERRNO:20191009_144701)");
@@ -291,6 +301,10 @@ void StartUpConnect(SetToolView& view)
             core::showInfoBox(MsgTitleMessage, text);
     } catch (...) {
         closeIfOpenedHere();
+        try {
+            forgetResolution();
+        } catch (...) {
+        }
         const QString text = langField(&TConstLangV::Lang_Word_BreakDown, "Lang_Word_BreakDown") +
                              QStringLiteral("  (ERRNO:20191009_144701)");
         if (GlobalVar != nullptr)

@@ -219,28 +219,56 @@ void splitLines(Document& doc, const QByteArray& body)
         classify(line, doc.encoding);
 }
 
+bool isValidUtf8(const QByteArray& bytes)
+{
+    // The decoder reports an error only after it has run over the bytes.
+    QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString probed = probe.decode(bytes);
+    Q_UNUSED(probed);
+    return !probe.hasError();
+}
+
+// The encoding of a file's bytes and the length of its BOM.
+Encoding encodingOf(const QByteArray& bytes, qsizetype* bomLength)
+{
+    *bomLength = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        *bomLength = 3;
+        return Encoding::Utf8;
+    }
+    if (bytes.startsWith("\xFF\xFE")) {
+        *bomLength = 2;
+        return Encoding::Utf16Le;
+    }
+    if (bytes.startsWith("\xFE\xFF")) {
+        *bomLength = 2;
+        return Encoding::Utf16Be;
+    }
+    // Without a BOM: UTF-8 when the bytes are valid UTF-8, else the system code page as Windows reads it.
+    return isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Ansi;
+}
+
+// The comment line that keeps a file in the code page read as one after a change (see keepAnsi): a
+// character of the code page whose bytes are no UTF-8. Nothing when the code page has none of these.
+std::optional<QByteArray> ansiMarkerLine()
+{
+    for (const char16_t c : {u'\u00E9', u'\u0416', u'\u4E2D'}) {
+        const std::optional<QByteArray> bytes =
+            AnsiCodec::system().encode(QStringLiteral("; ANSI code page ") + QChar(c));
+        if (bytes && !isValidUtf8(*bytes + "\r\n"))
+            return bytes;
+    }
+    return std::nullopt;
+}
+
 Document parse(const QString& path, const QByteArray& bytes)
 {
     g_parseCount.fetch_add(1, std::memory_order_relaxed);
     Document doc;
     doc.exists = true;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        doc.encoding = Encoding::Utf8;
-        doc.bom = bytes.left(3);
-    } else if (bytes.startsWith("\xFF\xFE")) {
-        doc.encoding = Encoding::Utf16Le;
-        doc.bom = bytes.left(2);
-    } else if (bytes.startsWith("\xFE\xFF")) {
-        doc.encoding = Encoding::Utf16Be;
-        doc.bom = bytes.left(2);
-    } else {
-        // Without a BOM: UTF-8 when the bytes are valid UTF-8, else the system code page as Windows reads
-        // it. The decoder reports an error only after it has run over the bytes.
-        QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString probed = probe.decode(bytes);
-        Q_UNUSED(probed);
-        doc.encoding = probe.hasError() ? Encoding::Ansi : Encoding::Utf8;
-    }
+    qsizetype bomLength = 0;
+    doc.encoding = encodingOf(bytes, &bomLength);
+    doc.bom = bytes.left(bomLength);
     if (unitWidth(doc.encoding) == 2 && bytes.size() % 2 != 0) {
         // Half a character at the end: the file was cut or damaged. Read what is there, never rewrite it.
         qCWarning(lcIni) << "UTF-16 ini file of odd length is damaged and will not be rewritten:" << path;
@@ -584,7 +612,22 @@ bool changeFile(const QString& path, F&& edit, WriteSync sync = WriteSync::ToDis
     if (result != Edit::Changed)
         return result == Edit::Unchanged;
     reindex(*doc);
-    const QByteArray out = serialise(*doc);
+    QByteArray out = serialise(*doc);
+    if (doc->encoding == Encoding::Ansi && isValidUtf8(out)) {
+        // The change took the last bytes that made the file no UTF-8: read again from its bytes (after a
+        // restart, or by another program of ours) it would be taken as UTF-8, and every other value in the
+        // code page would read differently from now on. A comment line in the code page at the top keeps
+        // the file what it was read as; Windows and the profile rules pass over it.
+        if (const std::optional<QByteArray> marker = ansiMarkerLine()) {
+            Line line;
+            line.raw = *marker;
+            line.eol = doc->eolStyle;
+            classify(line, doc->encoding);
+            doc->lines.prepend(line);
+            reindex(*doc);
+            out = serialise(*doc);
+        }
+    }
     if (out.size() > kMaxIniFileSize) {
         qCWarning(lcIni) << "ini file would grow beyond" << kMaxIniFileSize << "bytes, not changed:" << path;
         return false;
@@ -612,6 +655,41 @@ bool changeFile(const QString& path, F&& edit, WriteSync sync = WriteSync::ToDis
 }  // namespace
 
 IniFile::IniFile(QString path) : path_(std::move(path)) {}
+
+void IniFile::forgetParsedFiles()
+{
+    std::lock_guard lock(g_cacheMutex);
+    g_cache.clear();
+}
+
+std::optional<QString> decodeIniBytes(const QByteArray& bytes, bool* ansi)
+{
+    qsizetype bomLength = 0;
+    const Encoding e = encodingOf(bytes, &bomLength);
+    if (ansi != nullptr)
+        *ansi = e == Encoding::Ansi;
+    const QByteArray body = bytes.mid(bomLength);
+    switch (e) {
+    case Encoding::Ansi:
+        return AnsiCodec::system().decode(body);
+    case Encoding::Utf8:
+        if (!isValidUtf8(body))
+            return std::nullopt;
+        return QString::fromUtf8(body);
+    case Encoding::Utf16Le:
+    case Encoding::Utf16Be: {
+        if (body.size() % 2 != 0)
+            return std::nullopt;
+        QStringDecoder dec(e == Encoding::Utf16Le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+        const QString text = dec.decode(body);
+        if (dec.hasError())
+            return std::nullopt;
+        return text;
+    }
+    }
+    return std::nullopt;
+}
 
 quint64 IniFile::parseCount() { return g_parseCount.load(std::memory_order_relaxed); }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace platform {
 
 // One value for IniFile::writeStrings().
@@ -56,9 +58,17 @@ public:
 
     // How often any ini file was parsed in this process (for tests and measurements).
     static quint64 parseCount();
+    // Forgets every parsed file, so that each is read from its bytes again as in a new process (tests).
+    static void forgetParsedFiles();
 
 private:
     QString path_;
 };
+
+// The text of a whole ini file's bytes by the rules IniFile reads with: UTF-16 or UTF-8 by a byte-order
+// mark, else UTF-8 when the bytes are valid UTF-8, else the system code page. `ansi` tells which of the last
+// two it was. Nothing when the bytes are not text in the encoding their mark names (UTF-16 of odd length).
+// A file IniFile changed keeps what it was read as (a code-page file stays no UTF-8).
+std::optional<QString> decodeIniBytes(const QByteArray& bytes, bool* ansi = nullptr);
 
 }  // namespace platform

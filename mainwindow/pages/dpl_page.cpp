@@ -32,10 +32,6 @@ QString noteOf(DplRow row)
     }
 }
 
-QString hexByte(std::uint32_t n)
-{
-    return QStringLiteral("%1").arg(n & 0xFFu, 2, 16, QLatin1Char('0')).toUpper();
-}
 
 } // namespace
 
@@ -45,13 +41,10 @@ bool DplUserCodeApplies(const PageState& state, DplRow row)
     return feature[0] != '\0' && state.ctx.HasFeature(feature);
 }
 
-std::optional<std::uint8_t> DplUserCodeValue(const QString& text)
+bool DplUserCodeText(const QString& text)
 {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]{1,2}$"));
-    const QString t = text.trimmed();
-    if (!hex.match(t).hasMatch())
-        return std::nullopt;
-    return static_cast<std::uint8_t>(t.toUInt(nullptr, 16));
+    static const QRegularExpression code(QStringLiteral("^(0[xX])?[0-9A-Fa-f]{1,2}$"));
+    return code.match(text.trimmed()).hasMatch();
 }
 
 PageReadResult ReadDplPage(const PageState& state, ParamReader& reader, std::atomic<std::int32_t>* itemsDone)
@@ -125,12 +118,13 @@ PageReadResult ReadDplPage(const PageState& state, ParamReader& reader, std::ato
         const PageRow& row = DplRowDef(which);
         std::optional<QString> code;
         if (numbered) {
+            // The byte in decimal: 27 shows as "27".
             if (const std::optional<std::uint32_t> n = reader.getKeyNumber(row.key, KeyTypeByte))
-                code = hexByte(*n);
+                code = QString::number(*n & 0xFFu);
         } else if (const TextReply reply = reader.getVal(row.word); reply.received()) {
-            // The printer names the code in hexadecimal, as the edit shows it.
-            if (const std::optional<std::uint8_t> v = DplUserCodeValue(ReplyText(reply)))
-                code = hexByte(*v);
+            // The reply as the printer gives it ("0D", "0x0D"); an empty one is no code.
+            if (const QString text = ReplyText(reply); !text.isEmpty())
+                code = text;
         }
         if (!code) {
             result.Fail(state, row);
@@ -167,20 +161,21 @@ PageWritePlan PlanDplWrite(const PageState& state, const PageValues& values)
                 AddSetKeyNumber(plan, state, row, *v);
         }
     }
-    // 2. User codes: numbered exactly on generation 1, the code in the radix its edit shows.
+    // 2. User codes: numbered exactly on generation 1, where the edit holds the byte in decimal ("27" goes
+    // out as 0x1B; a number that is no byte is refused, never cut to its low byte); by text the code as
+    // the printer names it, upper-cased, sent lower-cased.
     for (const DplRow which : {DplRow::Soh, DplRow::Stx, DplRow::Cr, DplRow::Cntby}) {
         const PageRow& row = DplRowDef(which);
         if (!DplUserCodeApplies(state, which) || !values.isValid(row))
             continue;
-        const std::optional<std::uint8_t> code = DplUserCodeValue(values.of(row.id));
-        if (!code) {
-            plan.Refuse(state, row, PageRefusalCause::NotANumber, values.of(row.id));
-            continue;
+        const QString code = values.of(row.id).trimmed().toUpper();
+        if (state.ctx.generation == 1) {
+            AddSetKeyNumber(plan, state, row, code);
+        } else if (!DplUserCodeText(code)) {
+            plan.Refuse(state, row, PageRefusalCause::NotANumber, code);
+        } else {
+            AddSetVal(plan, state, row, code, true);
         }
-        if (state.ctx.generation == 1)
-            AddSetKeyNumber(plan, state, row, QString::number(*code));
-        else
-            AddSetVal(plan, state, row, values.of(row.id).trimmed().toUpper(), true);
     }
     // 3. to 5. Label width (text path only) and offsets, in dots.
     for (const DplRow which : {DplRow::LabelWidth, DplRow::ColumnOffset, DplRow::RowOffset}) {

@@ -9,7 +9,8 @@ enum class DplRow : int { LabelWidth, ControlCodes, Soh, Stx, Cr, Cntby, ColumnO
 inline constexpr int kDplRowCount = 8;
 
 // Rows in read order. The user codes have no read/write box; each is read and written when its feature holds.
-// Their edits show the code as two hexadecimal digits ("00" to "FF"), whichever way it travels.
+// On generation 1 their edits hold the byte in decimal (27 shows as "27"); otherwise the code as the printer
+// names it ("0D", "0x0D").
 inline constexpr std::array<PageRow, kDplRowCount> kDplRows = {{
     {.id = "txtDLabelWidth", .label = "lblDLabelWidth", .captionKey = "lblDLabelWidth",
      .flag = "chkRwFlag_DplDLabelWidth", .word = CmdWord("label_width")},
@@ -38,8 +39,8 @@ constexpr const PageRow& DplRowDef(DplRow row)
 
 // Whether a user code is read and written for the model (its feature holds).
 bool DplUserCodeApplies(const PageState& state, DplRow row);
-// A user code as its edit shows it: one or two hexadecimal digits, 00 to FF; nothing for any other text.
-std::optional<std::uint8_t> DplUserCodeValue(const QString& text);
+// A user code as the text path names it: one or two hexadecimal digits, with or without "0x".
+bool DplUserCodeText(const QString& text);
 
 // ReadParaDpl: numbered on generation 1 only. The note collects the failure texts of the fixed rows; in debug
 // mode a failed fixed row shows an empty value and adds no failure line.

@@ -71,8 +71,12 @@ QStringList DataBitsItems()
     return {QStringLiteral("7"), QStringLiteral("8")};
 }
 
-QStringList ParityItems()
+QStringList ParityItems(const RowContext& ctx, const OptionList& parityList)
 {
+    // Numbered printers take the list's order, whose positions the files store; the others keep the
+    // window's own items.
+    if (ctx.generation == 1 || ctx.KeyOnlyModel())
+        return parityList.captions();
     return {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even")};
 }
 
@@ -346,7 +350,7 @@ void FillCommBtLists(PageState& state, const TZumoVarLists& lists)
 
     state.items.insert(latin("cbbBaudRate"), BaudRateItems());
     state.items.insert(latin("cbbDataBits"), DataBitsItems());
-    state.items.insert(latin("cbbParity"), ParityItems());
+    state.items.insert(latin("cbbParity"), ParityItems(state.ctx, state.List("ParityList")));
     state.items.insert(latin("cmbFlowControl"), FlowControlItems(state.ctx, state.List("FlowControlList")));
     state.items.insert(latin("cbbStopBits"), StopBitsItems(state.ctx, state.List("StopBitsList")));
 }

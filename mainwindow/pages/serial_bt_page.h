@@ -32,7 +32,9 @@ constexpr const PageRow& CommRowDef(CommRow row)
 // The fixed items of the serial combos, and those that depend on the model (flow control, stop bits).
 QStringList BaudRateItems();
 QStringList DataBitsItems();
-QStringList ParityItems();
+// cbbParity: on generation 1 and for the key-only models the parity list ("None", "Even", "Odd"), otherwise
+// "None", "Odd", "Even".
+QStringList ParityItems(const RowContext& ctx, const OptionList& parityList);
 QStringList FlowControlItems(const RowContext& ctx, const OptionList& flowControlList);
 QStringList StopBitsItems(const RowContext& ctx, const OptionList& stopBitsList);
 

@@ -425,14 +425,16 @@ RoundTrip roundTripCases[] = {
     {"second page, qH5J: the learned label count", "qH5J", 2, &ReadSecondPage, &PlanSecondWrite,
      getvals({"learned_paper_cnt"}), {"txtDetectNumber=3"}, 11, {setval("learned_paper_cnt", "3")}},
     // ---- DPL page ----
-    {"DPL, generation 1: numbered; the user codes shown and written back in hexadecimal", "qM5C", 1, &ReadDplPage,
+    {"DPL, generation 1: numbered; the user codes shown and written back in decimal", "qM5C", 1, &ReadDplPage,
      &PlanDplWrite, keys({325, 461, 462, 463, 464}) + keys({316, 315}, 2),
-     {"txtDLabelWidth=", "cmbDControlCodes=Standard", "txtDplUserCodeSoh=01", "txtDplUserCodeStx=02",
-      "txtDplUserCodeCr=0D", "txtDplUserCodeCntby=5E", "txtDColumnOffse=-1", "txtDRowOffset=0"},
+     {"txtDLabelWidth=", "cmbDControlCodes=Standard", "txtDplUserCodeSoh=27", "txtDplUserCodeStx=2",
+      "txtDplUserCodeCr=13", "txtDplUserCodeCntby=94", "txtDColumnOffse=-1", "txtDRowOffset=0"},
      8,
-     {setkey(KeyDplControlCodes, 1, 0), setkey(KeyDplSohCode, 1, 0x01), setkey(KeyDplStxCode, 1, 0x02),
+     {setkey(KeyDplControlCodes, 1, 0), setkey(KeyDplSohCode, 1, 0x1B), setkey(KeyDplStxCode, 1, 0x02),
       setkey(KeyDplCrCode, 1, 0x0D), setkey(KeyDplCntbyCode, 1, 0x5E), setkey(KeyColumnOffset, 2, -8),
-      setkey(KeyRowOffset, 2, 5)}},
+      setkey(KeyRowOffset, 2, 5)},
+     // The byte 27 shows as "27", and "27" goes out as 0x1B.
+     [](sim::ModelStore& s) { s.setKey(KeyDplSohCode, sim::KeyValue{sim::ValueKind::Number, QByteArray(1, 27)}); }},
     {"DPL, generation 2: by text; the label width and offsets in dots", "qM5C", 2, &ReadDplPage, &PlanDplWrite,
      getvals({"label_width", "control_codes", "soh_code", "stx_code", "cr_code", "cntby_code", "column_offset",
               "row_offset"}),
@@ -446,6 +448,17 @@ RoundTrip roundTripCases[] = {
          s.setWord("column_offset", "-16");
          s.setWord("row_offset", "24");
      }},
+    {"DPL, generation 2: a code the printer names with 0x is shown and written back as named", "qM5C", 2,
+     &ReadDplPage, &PlanDplWrite,
+     getvals({"label_width", "control_codes", "soh_code", "stx_code", "cr_code", "cntby_code", "column_offset",
+              "row_offset"}),
+     {"txtDLabelWidth=100", "cmbDControlCodes=Standard", "txtDplUserCodeSoh=01", "txtDplUserCodeStx=02",
+      "txtDplUserCodeCr=0x0D", "txtDplUserCodeCntby=5E", "txtDColumnOffse=0", "txtDRowOffset=0"},
+     8,
+     {setval("control_codes", "standard"), setval("soh_code", "01"), setval("stx_code", "02"),
+      setval("cr_code", "0x0d"), setval("cntby_code", "5e"), setval("label_width", "800"),
+      setval("column_offset", "0"), setval("row_offset", "0")},
+     [](sim::ModelStore& s) { s.setWord("cr_code", "0x0D"); }},
     {"DPL, key-only model: the page is neither read nor written", "MV580", 2, &ReadDplPage, &PlanDplWrite, {}, {},
      0, {}},
     // ---- ZPL page ----
@@ -606,10 +619,12 @@ PageValues goodValues(const PageState& state)
     const auto put = [&v](const QString& control, const QString& text) { v.text.insert(control, text); };
     put("txtDLabelWidth", "100");
     put("cmbDControlCodes", state.List("DplControlCodesList").at(0).caption);
-    put("txtDplUserCodeSoh", "01");
-    put("txtDplUserCodeStx", "02");
-    put("txtDplUserCodeCr", "0D");
-    put("txtDplUserCodeCntby", "5E");
+    // The user codes in decimal on generation 1, as the printer names them otherwise.
+    const bool numbered = state.ctx.generation == 1;
+    put("txtDplUserCodeSoh", numbered ? "1" : "01");
+    put("txtDplUserCodeStx", numbered ? "2" : "02");
+    put("txtDplUserCodeCr", numbered ? "13" : "0D");
+    put("txtDplUserCodeCntby", numbered ? "94" : "5E");
     put("txtDColumnOffse", "1");
     put("txtDRowOffset", "-1");
     put("txtZPrintWidth", "100");
@@ -750,8 +765,10 @@ INSTANTIATE_TEST_SUITE_P(
                     PageRefusalCause::NotANumber},
         RefusalCase{"a DPL user code that is not hexadecimal", "qM5C", 2, {{"txtDplUserCodeCr", "0G"}},
                     "txtDplUserCodeCr", PageRefusalCause::NotANumber},
-        RefusalCase{"a numbered DPL user code of three digits", "qM5C", 1, {{"txtDplUserCodeSoh", "100"}},
+        RefusalCase{"a numbered DPL user code in hexadecimal", "qM5C", 1, {{"txtDplUserCodeSoh", "1B"}},
                     "txtDplUserCodeSoh", PageRefusalCause::NotANumber},
+        RefusalCase{"a numbered DPL user code beyond a byte", "qM5C", 1, {{"txtDplUserCodeSoh", "256"}},
+                    "txtDplUserCodeSoh", PageRefusalCause::OutOfRange},
         RefusalCase{"a DPL column offset that is no number", "qM5C", 1, {{"txtDColumnOffse", "x"}},
                     "txtDColumnOffse", PageRefusalCause::NotANumber},
         RefusalCase{"a parity that is no item", "qM5C", 2, {{"cbbParity", "Mark"}}, "cbbParity",
@@ -761,6 +778,27 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
         return name.toStdString();
     });
+
+// ---- The parity list ----
+
+TEST_F(EnglishTextsTest, NumberedPrintersOfferTheParityListInItsOwnOrder)
+{
+    const struct {
+        const char* model;
+        int generation;
+        QStringList items;
+    } cases[] = {
+        {"qM5C", 1, {"None", "Even", "Odd"}},
+        {"MV580", 2, {"None", "Even", "Odd"}},
+        {"qM5C", 2, {"None", "Odd", "Even"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " generation " + std::to_string(c.generation));
+        const PageState state = pageStateFor(QString::fromLatin1(c.model), c.generation, allPageFeatures());
+        EXPECT_EQ(state.ItemsOf("cbbParity"), c.items);
+    }
+    SetFtnCurrentModel(QString());
+}
 
 // ---- Empty passwords and the DHCP gate ----
 

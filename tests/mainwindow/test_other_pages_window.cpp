@@ -14,7 +14,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 namespace
 {
@@ -24,6 +26,44 @@ using namespace read_write_window_test;
 class OtherPagesWindow : public ReadWriteWindowTest
 {
 };
+
+TEST_F(OtherPagesWindow, TheDplRowsShowTheirRangesAndTheUserCodeEditsHoldAByteInDecimalOrAsThePrinterNamesIt)
+{
+    connectTo("qM5C", 1);
+    for (const char* hint : {"lblDColumnOffsetRangeTip", "lblDRowOffsetRangeTip"}) {
+        auto* label = ctl<QLabel>(hint);
+        ASSERT_NE(label, nullptr) << hint;
+        EXPECT_EQ(label->text(), lang(QStringLiteral("1033"), hint));
+        EXPECT_EQ(label->text(), QStringLiteral("(-15~15)"));
+    }
+    for (const char* code : {"txtDplUserCodeSoh", "txtDplUserCodeStx", "txtDplUserCodeCr", "txtDplUserCodeCntby"}) {
+        SCOPED_TRACE(code);
+        auto* range = window->control<QLabel>(QLatin1String(code) + QStringLiteral("Range"));
+        ASSERT_NE(range, nullptr);
+        EXPECT_EQ(range->text(), QStringLiteral("00~FF"));
+        auto* edit = ctl<QLineEdit>(code);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QStringLiteral("255"));
+        EXPECT_EQ(edit->text(), QStringLiteral("255"));
+        edit->setText(QStringLiteral("0x0D"));
+        EXPECT_EQ(edit->text(), QStringLiteral("0x0D"));
+        // Only hexadecimal digits are typed (the edit is locked while its model lacks the code).
+        edit->setEnabled(true);
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("1g2"));
+        EXPECT_EQ(edit->text(), QStringLiteral("12"));
+    }
+    // Outside the custom control-code set the user-code rows are hidden, their ranges with them.
+    auto* codes = ctl<QComboBox>("cmbDControlCodes");
+    ASSERT_NE(codes, nullptr);
+    ASSERT_GT(codes->count(), 0);
+    codes->setCurrentIndex(0);
+    window->LayoutDplRows();
+    for (const char* code : {"txtDplUserCodeSoh", "txtDplUserCodeCntby"}) {
+        EXPECT_TRUE(ctl(code)->isHidden()) << code;
+        EXPECT_TRUE(window->control(QLatin1String(code) + QStringLiteral("Range"))->isHidden()) << code;
+    }
+}
 
 TEST_F(OtherPagesWindow, PasswordsAreMaskedUntilTheUserRevealsThem)
 {

@@ -2,7 +2,10 @@
 #include "case_name.h"
 #include "mainwindow/param_files.h"
 
+#include "platform/ansi_codec.h"
+#include "platform/ini_file.h"
 #include "platform/secret_protection.h"
+#include "printer/PrinterCMD.h"
 #include "../private_folders.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +76,9 @@ ShownControls emptyControls()
 
 QByteArray fileText(const ShownControls& shown, const QString& model = QStringLiteral("qH5N"), bool inch = false)
 {
-    QString error;
-    const std::optional<QByteArray> text = ParamFileText(model, inch, shown, &error);
-    EXPECT_TRUE(text.has_value()) << error.toStdString();
+    ParamSave why;
+    const std::optional<QByteArray> text = ParamFileText(model, inch, shown, {}, why);
+    EXPECT_TRUE(text.has_value()) << SaveRefusalMessage(why).toStdString();
     return text.value_or(QByteArray());
 }
 
@@ -230,8 +233,12 @@ const RefusalCase kRefusals[] = {
      LoadRefusal::MissingKey, "_WGate4", false},
     {"a NUL byte", [](const QByteArray& g) { QByteArray b = g; b[40] = '\0'; return b; }, LoadRefusal::Damaged, "",
      true},
-    {"bytes that are no text", [](const QByteArray& g) { return g + "\xC3\x28\xFF\r\n"; }, LoadRefusal::Damaged, "",
-     false},
+    {"UTF-16 cut in the middle of a character",
+     [](const QByteArray& g) {
+         QByteArray b = QByteArray("\xFF\xFE", 2) + g;
+         return b.size() % 2 == 0 ? b + "x" : b;
+     },
+     LoadRefusal::Damaged, "", false},
     {"a line that is no key", [](const QByteArray& g) { return replaceLine(g, "_Density", "garbage"); },
      LoadRefusal::Damaged, "", true},
     {"no parameter section", [](const QByteArray& g) { QByteArray b = g; return b.replace("[ParaConfig]", "[Other]"); },
@@ -240,16 +247,15 @@ const RefusalCase kRefusals[] = {
      LoadRefusal::OtherModel, "_PrintMode", true},
     {"an index that is no number", [](const QByteArray& g) { return replaceLine(g, "_Speed", "_Speed=fast"); },
      LoadRefusal::BadIndex, "_Speed", true},
-    {"an index beyond the list", [](const QByteArray& g) { return replaceLine(g, "_Parity", "_Parity=12"); },
-     LoadRefusal::IndexOutOfList, "_Parity", true},
-    {"an index below none", [](const QByteArray& g) { return replaceLine(g, "_WMOD", "_WMOD=-2"); },
-     LoadRefusal::IndexOutOfList, "_WMOD", true},
     {"a quote in a text", [](const QByteArray& g) { return replaceLine(g, "_WName", "_WName=a\"b"); },
      LoadRefusal::BadCharacter, "_WName", true},
     {"a text longer than its edit", [](const QByteArray& g) { return replaceLine(g, "_BTName", "_BTName=12345678901234567"); },
      LoadRefusal::TooLong, "_BTName", true},
-    {"a character its edit never types", [](const QByteArray& g) { return replaceLine(g, "_IP1", "_IP1=1#2"); },
-     LoadRefusal::BadCharacter, "_IP1", true},
+    {"a text the printer code page cannot hold",
+     [](const QByteArray& g) { return replaceLine(g, "_IP1", "_IP1=1\xF0\x9F\x98\x80"); }, LoadRefusal::BadCharacter,
+     "_IP1", true},
+    {"a control character in a text", [](const QByteArray& g) { return replaceLine(g, "_WName", "_WName=a\x01" "b"); },
+     LoadRefusal::Damaged, "", true},
     {"a number outside its range", [](const QByteArray& g) { return replaceLine(g, "_Density", "_Density=31"); },
      LoadRefusal::OutOfRange, "_Density", true},
     {"too large a file", [](const QByteArray& g) { return g + QByteArray(kMaxParamFileBytes, ';'); },
@@ -266,13 +272,10 @@ TEST_P(ParamFileRefusals, LoadNothingAndNameTheLine)
     shown[QStringLiteral("txtBTName")].maxLength = 16;
     const QByteArray good = fileText(shown);
     const LoadRules rules{
-        .chars = [](const QString& control, QChar c) {
-            return !control.startsWith(QLatin1String("txtIP")) || c.isLetterOrNumber() || c == u'.';
-        },
         .range = [](const QString& control, const QString& text) {
             return control != QLatin1String("txtDensity") || text.toInt() <= 30;
         },
-        .text = {}};
+        .text = [](const QString& text) { return CheckQuotedValue(text) == TextCmdFault::None; }};
     const ParamLoad load = ReadParamFile(GetParam().damage(good), QStringLiteral("qH5N"), shown, rules);
     EXPECT_EQ(load.refusal, GetParam().refusal);
     EXPECT_TRUE(load.values.empty());
@@ -315,43 +318,322 @@ TEST(ParamFileNames, TheSavedNameEndsInPrt)
     EXPECT_EQ(ParamFileSaveName(QStringLiteral("/tmp/a/my.set.txt")), QStringLiteral("/tmp/a/my.set.prt"));
 }
 
+// ---- An index beyond its list ----
+
+TEST_F(ParamFiles, AnIndexBeyondItsListLeavesThatComboWithoutASelectionAndLoadsTheRest)
+{
+    const ShownControls shown = distinctControls();
+    QByteArray text = replaceLine(fileText(shown), "_Parity", "_Parity=12");
+    text = replaceLine(text, "_WMOD", "_WMOD=-2");
+    const ParamLoad load = ReadParamFile(text, QStringLiteral("qH5N"), shown);
+    ASSERT_TRUE(load.ok()) << LoadRefusalMessage(load).toStdString();
+    ShownControls expected = shown;
+    expected[QStringLiteral("cbbParity")].index = -1;
+    expected[QStringLiteral("cmbWifiMode")].index = -1;
+    expectEveryKeyAlike(applied(shown, load), expected);
+}
+
+// ---- Every value saved loads back exactly, or is refused when saved ----
+
+QString printableAsciiButTheDoubleQuote()
+{
+    QString s;
+    for (char16_t c = 0x20; c < 0x7F; ++c) {
+        if (c != u'"')
+            s += QChar(c);
+    }
+    return s;
+}
+
+struct StoredTextCase {
+    const char* name;
+    QString value;
+    bool stored;            // false: refused when saved
+    bool needsCp1252 = false; // the value holds letters of code page 1252
+};
+
+void PrintTo(const StoredTextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const StoredTextCase kStoredTexts[] = {
+    {"a blank inside", QStringLiteral("Lab Net"), true},
+    {"blanks around", QStringLiteral("  Lab Net "), true},
+    {"single quotes around", QStringLiteral("'Lab'"), true},
+    {"a single quote at one end", QStringLiteral("'Lab"), true},
+    {"an equals sign", QStringLiteral("a=b=c"), true},
+    {"a section header", QStringLiteral("[U570]"), true},
+    {"a key line", QStringLiteral("_DHCP=2"), true},
+    {"a comment sign first", QStringLiteral(";x"), true},
+    {"every printable ASCII character but the double quote", printableAsciiButTheDoubleQuote(), true},
+    {"letters of the code page", QStringLiteral("Café Ñandú"), true, true},
+    {"empty", QString(), true},
+    {"double quotes around", QStringLiteral("\"Lab\""), false},
+    {"a double quote inside", QStringLiteral("a\"b"), false},
+    {"CR LF and a key", QStringLiteral("bt\r\n_DHCP=2"), false},
+    {"a lone CR", QStringLiteral("bt\r_DHCP=2"), false},
+    {"LF and a section header", QStringLiteral("bt\n[U570]"), false},
+    {"a control character", QStringLiteral("a\x01" "b"), false},
+    {"a tab", QStringLiteral("a\tb"), false},
+    {"DEL", QStringLiteral("a\x7f"), false},
+    {"a NUL", QString(QStringView(u"a\0b", 3).toString()), false},
+    {"a character no code page holds", QStringLiteral("Printer \U0001F600"), false},
+};
+
+// The checks of the window: those of a value about to be written.
+LoadRules writeRules()
+{
+    return LoadRules{.range = {}, .text = [](const QString& t) { return CheckQuotedValue(t) == TextCmdFault::None; }};
+}
+
+// Every text and password key.
+std::vector<ParamFileKey> textKeys()
+{
+    std::vector<ParamFileKey> keys;
+    for (const ParamFileKey& key : kDefaultSettingsKeys) {
+        if (key.kind != FileValueKind::Index)
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The lines of one section, header included, up to the next header.
+QByteArray sectionBytes(const QByteArray& file, const QByteArray& name)
+{
+    const qsizetype start = file.indexOf("[" + name + "]");
+    if (start < 0)
+        return {};
+    const qsizetype next = file.indexOf("\n[", start);
+    return file.mid(start, next < 0 ? -1 : next + 1 - start);
+}
+
+// Another model's set, with values of its own.
+ShownControls otherModelsControls()
+{
+    ShownControls shown = distinctControls();
+    for (ShownControl& c : shown) {
+        if (c.combo)
+            c.index = (c.index + 5) % 12;
+        else
+            c.text += QStringLiteral("u");
+    }
+    return shown;
+}
+
+class StoredText : public ParamFiles, public ::testing::WithParamInterface<StoredTextCase>
+{
+protected:
+    void SetUp() override
+    {
+        ParamFiles::SetUp();
+        if (GetParam().needsCp1252 && platform::AnsiCodec::system().codePage() != "CP1252")
+            GTEST_SKIP() << "the printer code page is " << platform::AnsiCodec::system().codePage().constData();
+    }
+};
+
+TEST_P(StoredText, InAParameterFileLoadsBackExactlyOrIsRefusedWhenSaved)
+{
+    for (const ParamFileKey& key : textKeys()) {
+        SCOPED_TRACE(std::string(key.key));
+        ShownControls shown = distinctControls();
+        shown[nameOf(key.control)].text = GetParam().value;
+        ParamSave why;
+        const std::optional<QByteArray> text = ParamFileText(QStringLiteral("qH5N"), false, shown, writeRules(), why);
+        if (!GetParam().stored) {
+            EXPECT_FALSE(text.has_value());
+            EXPECT_EQ(why.key, nameOf(key.key));
+            EXPECT_EQ(why.refusal, LoadRefusal::BadCharacter);
+            continue;
+        }
+        ASSERT_TRUE(text.has_value()) << SaveRefusalMessage(why).toStdString();
+        const ParamLoad load = ReadParamFile(*text, QStringLiteral("qH5N"), emptyControls(), writeRules());
+        ASSERT_TRUE(load.ok()) << LoadRefusalMessage(load).toStdString();
+        // The value itself, and no other key changed.
+        expectEveryKeyAlike(applied(emptyControls(), load), shown);
+    }
+}
+
+TEST_P(StoredText, InADefaultSetLoadsBackExactlyOrIsRefusedAndNeverTouchesAnotherModelsSet)
+{
+    const QString path = folders.exe + QStringLiteral("DefaultSettings.ini");
+    ParamSave why;
+    ASSERT_TRUE(SaveDefaultSet(path, QStringLiteral("U570"), otherModelsControls(), writeRules(), why));
+    ASSERT_TRUE(SaveDefaultSet(path, QStringLiteral("qR5A"), distinctControls(), writeRules(), why));
+    for (const ParamFileKey& key : textKeys()) {
+        SCOPED_TRACE(std::string(key.key));
+        const QByteArray before = bytesOf(path);
+        ShownControls shown = distinctControls();
+        shown[nameOf(key.control)].text = GetParam().value;
+        const bool saved = SaveDefaultSet(path, QStringLiteral("qR5A"), shown, writeRules(), why);
+        const QByteArray after = bytesOf(path);
+        EXPECT_EQ(sectionBytes(after, "U570"), sectionBytes(before, "U570"));
+        const ParamLoad other = ReadDefaultSettings(after, QStringLiteral("U570"), emptyControls(), writeRules());
+        ASSERT_TRUE(other.ok()) << LoadRefusalMessage(other).toStdString();
+        expectEveryKeyAlike(applied(emptyControls(), other), otherModelsControls());
+        if (!GetParam().stored) {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(why.key, nameOf(key.key));
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        ASSERT_TRUE(saved) << SaveRefusalMessage(why).toStdString();
+        const ParamLoad load = ReadDefaultSettings(after, QStringLiteral("qR5A"), emptyControls(), writeRules());
+        ASSERT_TRUE(load.ok()) << LoadRefusalMessage(load).toStdString();
+        ShownControls expected = shown;
+        // An empty page-two value changes nothing when a default set is loaded.
+        if (nameOf(key.key).startsWith(QLatin1String("page2_")) && GetParam().value.isEmpty())
+            expected[nameOf(key.control)].text.clear();
+        expectEveryKeyAlike(applied(emptyControls(), load), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredText, ::testing::ValuesIn(kStoredTexts),
+                         [](const ::testing::TestParamInfo<StoredTextCase>& info) { return CaseName(info.param.name); });
+
+TEST_F(ParamFiles, AModelNameThatWouldBreakTheFileIsRefused)
+{
+    ParamSave why;
+    for (const QString& model : {QStringLiteral("qH5N\r\n_DHCP=2"), QStringLiteral("a]b"), QStringLiteral("")}) {
+        EXPECT_FALSE(ParamFileText(model, false, distinctControls(), {}, why).has_value());
+        EXPECT_FALSE(SaveDefaultSet(folders.exe + QStringLiteral("DefaultSettings.ini"), model, distinctControls(), {}, why));
+    }
+    EXPECT_FALSE(QFile::exists(folders.exe + QStringLiteral("DefaultSettings.ini")));
+}
+
+// ---- Files of the earlier program in the system code page ----
+
+TEST_F(ParamFiles, AParameterFileInTheSystemCodePageLoads)
+{
+    if (platform::AnsiCodec::system().codePage() != "CP1252")
+        GTEST_SKIP() << "the printer code page is " << platform::AnsiCodec::system().codePage().constData();
+    ShownControls shown = distinctControls();
+    shown[QStringLiteral("txtWName")].text = QStringLiteral("Café");
+    shown[QStringLiteral("txtBTName")].text = QStringLiteral("Straße");
+    const QByteArray utf8 = fileText(shown);
+    const std::optional<QByteArray> ansi = platform::AnsiCodec::system().encode(QString::fromUtf8(utf8));
+    ASSERT_TRUE(ansi.has_value());
+    ASSERT_TRUE(ansi->contains("_WName=Caf\xE9\r\n"));
+    const ParamLoad load = ReadParamFile(*ansi, QStringLiteral("qH5N"), emptyControls(), writeRules());
+    ASSERT_TRUE(load.ok()) << LoadRefusalMessage(load).toStdString();
+    expectEveryKeyAlike(applied(emptyControls(), load), shown);
+}
+
+TEST_F(ParamFiles, ADefaultSetSavedIntoAFileInTheCodePageKeepsTheFileAndTheOtherSectionsAsTheyWere)
+{
+    if (platform::AnsiCodec::system().codePage() != "CP1252")
+        GTEST_SKIP() << "the printer code page is " << platform::AnsiCodec::system().codePage().constData();
+    const QString path = folders.exe + QStringLiteral("DefaultSettings.ini");
+    const QByteArray other = "[Old]\r\n_WName=Caf\xE9\r\nB=\xC3\xA9t\xC3\xA9\r\n";
+    writeBytes(path, other);
+    ShownControls shown = distinctControls();
+    shown[QStringLiteral("txtWName")].text = QStringLiteral("Ñandú");
+    ParamSave why;
+    ASSERT_TRUE(SaveDefaultSet(path, QStringLiteral("qR5A"), shown, writeRules(), why)) << SaveRefusalMessage(why).toStdString();
+    const QByteArray after = bytesOf(path);
+    EXPECT_EQ(sectionBytes(after, "Old"), sectionBytes(other, "Old"));
+    EXPECT_TRUE(after.contains("_WName=\xD1" "and\xFA\r\n"));
+    const ParamLoad load = ReadDefaultSettings(after, QStringLiteral("qR5A"), emptyControls(), writeRules());
+    ASSERT_TRUE(load.ok()) << LoadRefusalMessage(load).toStdString();
+    expectEveryKeyAlike(applied(emptyControls(), load), shown);
+    // A name the code page lacks is refused, and the file stays as it is.
+    shown[QStringLiteral("txtWName")].text = QStringLiteral("中文");
+    EXPECT_FALSE(SaveDefaultSet(path, QStringLiteral("qR5A"), shown, {}, why));
+    EXPECT_EQ(why.key, QStringLiteral("_WName"));
+    EXPECT_EQ(bytesOf(path), after);
+}
+
 // ---- Default sets ----
 
 TEST_F(ParamFiles, ADefaultSetRoundTripsAndLeavesOtherSectionsAlone)
 {
     ShownControls shown = distinctControls();
     shown[QStringLiteral("txt2PageWidth")].text = QStringLiteral("72");
+    const QString path = folders.exe + QStringLiteral("DefaultSettings.ini");
     const QByteArray existing = "[Other]\r\nkeep=1\r\n\r\n[qR5A]\r\n_Ribbon=0\r\nmine=yes\r\n\r\n[Last]\r\nx=2\r\n";
-    QString error;
-    const std::optional<QByteArray> text = DefaultSettingsText(existing, QStringLiteral("qR5A"), shown, &error);
-    ASSERT_TRUE(text.has_value()) << error.toStdString();
-    const QString t = QString::fromUtf8(*text);
-    EXPECT_TRUE(t.startsWith(QStringLiteral("[Other]\r\nkeep=1\r\n\r\n[qR5A]\r\n_Ribbon=")));
-    EXPECT_TRUE(t.contains(QStringLiteral("mine=yes\r\n\r\n[Last]\r\nx=2\r\n")));
-    EXPECT_EQ(t.count(QStringLiteral("_Ribbon=")), 1);
+    writeBytes(path, existing);
+    ParamSave why;
+    ASSERT_TRUE(SaveDefaultSet(path, QStringLiteral("qR5A"), shown, {}, why)) << SaveRefusalMessage(why).toStdString();
+    const QByteArray text = bytesOf(path);
+    EXPECT_TRUE(text.startsWith("[Other]\r\nkeep=1\r\n\r\n[qR5A]\r\n_Ribbon="));
+    EXPECT_TRUE(text.contains("mine=yes\r\n"));
+    EXPECT_TRUE(text.endsWith("\r\n\r\n[Last]\r\nx=2\r\n"));
+    EXPECT_EQ(text.count("_Ribbon="), 1);
 
-    const ParamLoad load = ReadDefaultSettings(*text, QStringLiteral("qR5A"), emptyControls());
+    const ParamLoad load = ReadDefaultSettings(text, QStringLiteral("qR5A"), emptyControls());
     ASSERT_TRUE(load.ok()) << LoadRefusalMessage(load).toStdString();
     const ShownControls back = applied(emptyControls(), load);
     EXPECT_EQ(back[QStringLiteral("txt2PageWidth")].text, QStringLiteral("72"));
     expectEveryKeyAlike(back, shown);
-    // A second save of the same model replaces the section, the order of the sections stays.
-    const std::optional<QByteArray> again = DefaultSettingsText(*text, QStringLiteral("QR5A"), shown, &error);
-    ASSERT_TRUE(again.has_value());
-    // The same but for the passwords, protected anew each time.
+    // A second save of the same model (its name in other letter case) replaces the values in place.
+    ASSERT_TRUE(SaveDefaultSet(path, QStringLiteral("QR5A"), shown, {}, why));
     const auto withoutPasswords = [](const QByteArray& bytes) {
         QList<QByteArray> lines = bytes.split('\n');
         lines.removeIf([](const QByteArray& l) { return l.startsWith("_BTPWD=") || l.startsWith("_WPWD="); });
         return lines.join('\n');
     };
-    EXPECT_EQ(QString::fromUtf8(withoutPasswords(*again)), QString::fromUtf8(withoutPasswords(*text)));
+    // The same but for the passwords, protected anew each time.
+    EXPECT_EQ(QString::fromUtf8(withoutPasswords(bytesOf(path))), QString::fromUtf8(withoutPasswords(text)));
+}
+
+TEST_F(ParamFiles, ADamagedSectionRefusesOnlyItsOwnModelsSetAndNamesTheLine)
+{
+    const QString path = folders.exe + QStringLiteral("DefaultSettings.ini");
+    ParamSave why;
+    ASSERT_TRUE(SaveDefaultSet(path, QStringLiteral("qR5A"), distinctControls(), {}, why));
+    ASSERT_TRUE(SaveDefaultSet(path, QStringLiteral("U570"), otherModelsControls(), {}, why));
+    for (const QByteArray& stray : {QByteArray("bt\x01_DHCP=2"), QByteArray("garbage"), QByteArray("[U570")}) {
+        SCOPED_TRACE(stray.toStdString());
+        QByteArray bytes = bytesOf(path);
+        const qsizetype header = bytes.indexOf("[qR5A]\r\n");
+        ASSERT_GE(header, 0);
+        const qsizetype at = header + 8;
+        const QByteArray sound = bytes;
+        bytes.insert(at, stray + "\r\n");
+        const int line = int(bytes.left(at).count('\n')) + 1;
+        writeBytes(path, bytes);
+
+        const ParamLoad damagedSet = ReadDefaultSettings(bytes, QStringLiteral("qR5A"), emptyControls());
+        EXPECT_EQ(damagedSet.refusal, LoadRefusal::Damaged);
+        EXPECT_EQ(damagedSet.line, line);
+        EXPECT_TRUE(damagedSet.values.empty());
+
+        const ParamLoad other = ReadDefaultSettings(bytes, QStringLiteral("U570"), emptyControls());
+        ASSERT_TRUE(other.ok()) << LoadRefusalMessage(other).toStdString();
+        expectEveryKeyAlike(applied(emptyControls(), other), otherModelsControls());
+
+        // The other model's set is saved; the damaged section stays byte for byte.
+        ASSERT_TRUE(SaveDefaultSet(path, QStringLiteral("U570"), otherModelsControls(), {}, why))
+            << SaveRefusalMessage(why).toStdString();
+        EXPECT_EQ(sectionBytes(bytesOf(path), "qR5A"), sectionBytes(bytes, "qR5A"));
+        // The damaged model's own save names the line and writes nothing.
+        const QByteArray before = bytesOf(path);
+        EXPECT_FALSE(SaveDefaultSet(path, QStringLiteral("qR5A"), distinctControls(), {}, why));
+        EXPECT_EQ(why.line, line);
+        EXPECT_EQ(bytesOf(path), before);
+        writeBytes(path, sound);
+    }
 }
 
 TEST_F(ParamFiles, ADefaultSetWithoutPageTwoKeysLeavesThoseControlsAlone)
 {
-    const std::optional<QByteArray> text = DefaultSettingsText({}, QStringLiteral("qR5A"), distinctControls(), nullptr);
-    ASSERT_TRUE(text.has_value());
-    QList<QByteArray> lines = text->split('\n');
+    const QString path = folders.exe + QStringLiteral("DefaultSettings.ini");
+    ParamSave why;
+    ASSERT_TRUE(SaveDefaultSet(path, QStringLiteral("qR5A"), distinctControls(), {}, why));
+    QList<QByteArray> lines = bytesOf(path).split('\n');
     lines.removeIf([](const QByteArray& l) { return l.startsWith("page2_"); });
     const ParamLoad load = ReadDefaultSettings(lines.join('\n'), QStringLiteral("qR5A"), emptyControls());
     ASSERT_TRUE(load.ok()) << LoadRefusalMessage(load).toStdString();
@@ -369,12 +651,14 @@ TEST_F(ParamFiles, AModelWithoutADefaultSetLoadsNothing)
     EXPECT_TRUE(none.nothingToLoad);
     EXPECT_TRUE(none.values.empty());
     EXPECT_TRUE(ReadDefaultSettings(text, QStringLiteral("qH5N"), distinctControls()).nothingToLoad);
-    // A damaged file is never rewritten.
-    QString error;
-    EXPECT_FALSE(DefaultSettingsText(QByteArray("[a]\r\nx\0y\r\n", 10), QStringLiteral("qR5A"), distinctControls(),
-                                     &error)
-                     .has_value());
-    EXPECT_FALSE(error.isEmpty());
+    // A file that is no text is never rewritten.
+    const QString path = folders.exe + QStringLiteral("DefaultSettings.ini");
+    const QByteArray odd("\xFF\xFE[\0a\0]\0x", 9);
+    writeBytes(path, odd);
+    ParamSave why;
+    EXPECT_FALSE(SaveDefaultSet(path, QStringLiteral("qR5A"), distinctControls(), {}, why));
+    EXPECT_TRUE(why.damaged);
+    EXPECT_EQ(bytesOf(path), odd);
 }
 
 } // namespace

@@ -393,8 +393,10 @@ const ProfileCase kProfileCases[] = {
     {"AnsiKeyNameListed", "[S]\r\nd\xE9j\xE0=1\r\n", Op::Keys, "S", "", "", "déjà", {}, true},
     {"AnsiFileWrittenBackInTheCodePage", "[S]\r\nk=\xE9t\xE9\r\n", Op::Write, "S", "j", "à", "true",
      "[S]\r\nk=\xE9t\xE9\r\nj=\xE0\r\n", true},
+    // The value replaced was the file's only text outside ASCII: a comment in the code page keeps the file
+    // one of the code page (it read as UTF-8 afterwards before).
     {"AnsiValueReplacedInTheCodePage", "[S]\r\nk=\xE9t\xE9\r\n", Op::Write, "S", "k", "hiver", "true",
-     "[S]\r\nk=hiver\r\n", true},
+     "; ANSI code page \xE9\r\n[S]\r\nk=hiver\r\n", true},
     {"AnsiFileRefusesATextItsCodePageLacks", "[S]\r\nk=\xE9t\xE9\r\n", Op::Write, "S", "k", "中文", "false", {},
      true},
     {"Utf8FileStaysUtf8", "[S]\r\nk=\xC3\xA9t\xC3\xA9\r\n", Op::Write, "S", "j", "à", "true",
@@ -428,6 +430,58 @@ const ProfileCase kProfileCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniProfileRuleTest, ::testing::ValuesIn(kProfileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A file in the code page stays one ----
+
+struct AnsiChange {
+    const char* name;
+    bool (*change)(IniFile&);
+};
+
+void PrintTo(const AnsiChange& c, std::ostream* os) { *os << c.name; }
+
+class IniAnsiFileTest : public IniFileTest, public ::testing::WithParamInterface<AnsiChange> {};
+
+// "A=café" holds the file's only bytes that are no UTF-8 (E9); B holds C3 A9 74 C3 A9, which the code page
+// reads as "Ã©tÃ©" and UTF-8 as "été". Windows reads the file in the code page before and after any change.
+TEST_P(IniAnsiFileTest, StaysInTheCodePageAcrossAChangeAndARestart)
+{
+    if (AnsiCodec::system().codePage() != "CP1252")
+        GTEST_SKIP() << "the system code page is " << AnsiCodec::system().codePage().constData();
+    writeBytes(path(), "[S]\r\nA=caf\xE9\r\nB=\xC3\xA9t\xC3\xA9\r\n");
+    const QString asWindowsReadsIt = QStringLiteral("Ã©tÃ©");
+    IniFile ini(path());
+    ASSERT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("B")), asWindowsReadsIt);
+
+    ASSERT_TRUE(GetParam().change(ini));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("B")), asWindowsReadsIt);
+
+    // A new process reads the file from its bytes.
+    IniFile::forgetParsedFiles();
+    EXPECT_EQ(IniFile(path()).readString(QStringLiteral("S"), QStringLiteral("B")), asWindowsReadsIt);
+    bool ansi = false;
+    EXPECT_EQ(platform::decodeIniBytes(readBytes(path()), &ansi).value_or(QString()).contains(asWindowsReadsIt), true);
+    EXPECT_TRUE(ansi);
+
+    // And writes in the code page, as before.
+    ASSERT_TRUE(IniFile(path()).writeString(QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("à")));
+    EXPECT_TRUE(readBytes(path()).contains("C=\xE0\r\n"));
+    IniFile::forgetParsedFiles();
+    EXPECT_EQ(IniFile(path()).readString(QStringLiteral("S"), QStringLiteral("C")), QStringLiteral("à"));
+    EXPECT_EQ(IniFile(path()).readString(QStringLiteral("S"), QStringLiteral("B")), asWindowsReadsIt);
+}
+
+const AnsiChange kAnsiChanges[] = {
+    {"ValueWritten", [](IniFile& ini) { return ini.writeString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("cafe")); }},
+    {"KeyRemoved", [](IniFile& ini) { return ini.removeKey(QStringLiteral("S"), QStringLiteral("A")); }},
+    {"SeveralWritten", [](IniFile& ini) {
+         return ini.writeStrings({{QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("x")},
+                                  {QStringLiteral("T"), QStringLiteral("k"), QStringLiteral("1")}});
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniAnsiFileTest, ::testing::ValuesIn(kAnsiChanges),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Parsing once per change ----
