@@ -248,7 +248,8 @@ TEST_F(IdentitySimV20, FormWithASilentPrinterShowsTheReadErrorAndAWriteFailureIs
     TForm5 form(&host, ctx);
     form.ReadPrinter();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Read failed"));
+    // The box names the field whose read failed: the first one, the model name.
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("lblModelName") + QStringLiteral("Read failed"));
     boxes.clear();
     form.btnIPOKClick();  // the switch key cannot be read: the write stops before it
     ASSERT_EQ(boxes.boxes().size(), 1);

@@ -184,6 +184,7 @@ TEST_F(RtcClockSim, DialogReadFillsTheEditsAndASilentPrinterGivesTheReadErrorBox
     sim->setFaults(silent);
     dialog.findChild<QPushButton*>(QStringLiteral("btnGet"))->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Read failed"));
+    // The box names the first field that was not read.
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("FormRTC_lblYear") + QStringLiteral("Read failed"));
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("txtYear"))->text(), QStringLiteral("2023"));
 }
