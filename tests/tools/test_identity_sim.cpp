@@ -249,7 +249,7 @@ TEST_F(IdentitySimV20, FormWithASilentPrinterShowsTheReadErrorAndAWriteFailureIs
     form.ReadPrinter();
     ASSERT_EQ(boxes.boxes().size(), 1);
     // The box names the field whose read failed: the first one, the model name.
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("lblModelName") + QStringLiteral("Read failed"));
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Model name (read failed)"));
     boxes.clear();
     form.btnIPOKClick();  // the switch key cannot be read: the write stops before it
     ASSERT_EQ(boxes.boxes().size(), 1);
