@@ -6,6 +6,7 @@
 
 #include "printer_sim.h"
 #include "sim_firmware.h"
+#include "sim_transfer.h"
 
 #include "core/checksums.h"
 #include "core/cmds_library.h"
@@ -526,6 +527,35 @@ TEST_P(ShownTexts, FontLibraryResults)
     scan->window(QStringLiteral("command library failed"), frame);
     look(QStringLiteral("command library failed"));
     frame->StopType2Download();
+    expectNothingFound();
+}
+
+// The font window: a font sent whole, then one the printer stops answering.
+TEST_P(ShownTexts, FontWindowResults)
+{
+    ASSERT_NO_FATAL_FAILURE(startInLanguage());
+    ASSERT_NO_FATAL_FAILURE(usePrinter("qM5C", 2));
+    const QString font = writeFile(QStringLiteral("Font.ttf"), sample(1500));
+    for (const bool answered : {true, false}) {
+        if (!answered) {
+            sim::TransferFaults silent;
+            silent.fault = sim::AckFault::NoReply;
+            silent.atUnit = 1;
+            printer->withTransfers([&](sim::TransferReceiver& r) { r.faults = silent; });
+        }
+        TfrmDownFonts w(window);
+        w.show();
+        TfraDownFonts& frame = *w.Frame();
+        frame.ChooseFile = [font](QWidget*, const QString&) { return font; };
+        frame.Button2->click();
+        frame.btnDLFont->click();
+        ASSERT_TRUE(waitFor([&] { return !frame.TransferRunning(); }));
+        EXPECT_EQ(boxes.boxes().size(), 1);
+        const QString where = answered ? QStringLiteral("font sent") : QStringLiteral("font not answered");
+        scan->window(where, &w);
+        scan->boxes(where, boxes);
+        boxes.clear();
+    }
     expectNothingFound();
 }
 
