@@ -386,6 +386,11 @@ std::uint8_t TCmdsLibrary::CmdsReadData(QByteArray& buffer, std::int32_t& count)
     return r;
 }
 
+bool TCmdsLibrary::AcceptsText(const QString& text)
+{
+    return text.size() <= MaxTextChars && !text.contains(QChar(0));
+}
+
 std::uint8_t TCmdsLibrary::PrtDownFontLibFontDownload(const QString& fileName, QString& outText,
                                                       QString& taskId) const
 {

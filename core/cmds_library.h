@@ -129,6 +129,11 @@ public:
     // Reads into buffer (its size is the capacity); count is clamped to 0..capacity.
     std::uint8_t CmdsReadData(QByteArray& buffer, std::int32_t& count) const;
 
+    // Whether a text fits the library's fixed text buffers (at most MaxTextChars characters, no zero
+    // character); a text that does not is refused by every call without reaching the library.
+    static constexpr int MaxTextChars = kCmdsTextChars - 1;
+    static bool AcceptsText(const QString& text);
+
     // Font-library download as a task of the library: result byte, out text and the task identifier.
     std::uint8_t PrtDownFontLibFontDownload(const QString& fileName, QString& outText,
                                             QString& taskId) const;

@@ -11,11 +11,10 @@ class TConstLangV;
 // Where a key is read from: always the ini files, or the language library when it is bound.
 enum class TextSource : std::uint8_t { Ini, Library };
 
-// Clean-up applied to a text as it is loaded.
+// What a field does with its text beyond the clean-up every lookup applies (core::FinishedLangText).
 enum class TextFix : std::uint8_t {
     None,
-    DropOnes,     // every character "1" removed (padding markers around a word)
-    DropOnesTrim, // every "1" removed, then blanks trimmed at both ends
+    Trim, // blanks trimmed at both ends (the field holds the bare word, without the tool bar's padding)
 };
 
 struct LangTextField {

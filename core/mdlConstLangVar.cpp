@@ -53,18 +53,7 @@ constexpr std::uint32_t kChineseTaiwan = 1028;
 
 QString applyFix(QString text, TextFix fix)
 {
-    switch (fix) {
-    case TextFix::None:
-        break;
-    case TextFix::DropOnes:
-        text.remove(QLatin1Char('1'));
-        break;
-    case TextFix::DropOnesTrim:
-        text.remove(QLatin1Char('1'));
-        text = text.trimmed();
-        break;
-    }
-    return text;
+    return fix == TextFix::Trim ? text.trimmed() : text;
 }
 
 // Name of a Windows language id as the system gives it ("Chinese (China)"); empty when no locale has it.
@@ -130,7 +119,7 @@ QString LanguageFileName(const QString& file, const QString& section)
 
 void ReadLanguageText(const QString& file, const QString& section, const QString& key, QString& text)
 {
-    text = platform::IniFile(LanguageFileName(file, section)).readString(section, key, QString());
+    text = core::ReadLangFileText(LanguageFileName(file, section), section, key);
 }
 
 QString ReadLanguageText(const QString& file, const QString& section, const QString& key)
@@ -362,7 +351,7 @@ QString TConstLangV::LanguageFileName(const QString& file, const QString& sectio
 
 QString TConstLangV::ReadLangString(const QString& file, const QString& section, const QString& key) const
 {
-    return platform::IniFile(LanguageFileName(file, section)).readString(section, key, QString());
+    return core::ReadLangFileText(LanguageFileName(file, section), section, key);
 }
 
 QString TConstLangV::ReadText(const QString& key) const
@@ -385,7 +374,7 @@ QString TConstLangV::ReadLangStringViaDll(const QString& file, const QString& se
     LangReadIni(fileText.c_str(), sectionText.c_str(), keyBuffer.data(), textBuffer.data(), kLangTextChars);
     // Whatever came back, the text ends inside the buffer: at most kLangTextChars - 1 characters.
     textBuffer.back() = 0;
-    return platform::textFromBuffer(textBuffer.data(), textBuffer.size());
+    return core::FinishedLangText(key, platform::textFromBuffer(textBuffer.data(), textBuffer.size()));
 }
 
 void TConstLangV::SetLanguageId(const QString& id)
@@ -444,7 +433,7 @@ QString TConstLangV::lookupText(LookupState& state, const QString& key)
         section = state.languageId;
         path = LanguageFilePath(state.dir, state.baseFileName, section, state.baseFileName, section);
     }
-    return platform::IniFile(path).readString(section, key, QString());
+    return core::ReadLangFileText(path, section, key);
 }
 
 std::function<QString(const QString&)> TConstLangV::MakeTextProvider() const

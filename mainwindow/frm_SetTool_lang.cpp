@@ -171,9 +171,9 @@ void TfrmSetTool::ApplyWindowCaption()
 void TfrmSetTool::ApplyToolBarCaptions()
 {
     for (const ToolBarCaption& t : kToolBarCaptions) {
-        // A "1" at each end keeps the padding blanks of the first row; the second row takes the bare word.
-        QString word = Lang(QLatin1String(t.key));
-        word.remove(u'1');
+        // The first row keeps the padding blanks the language file gives the word; the second row takes the
+        // bare word.
+        const QString word = Lang(QLatin1String(t.key));
         SetCaption(QLatin1String(t.firstRow), word);
         SetCaption(QLatin1String(t.secondRow), word.trimmed());
         if (t.menuItem != nullptr)

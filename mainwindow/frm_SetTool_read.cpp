@@ -234,10 +234,11 @@ void TfrmSetTool::ReadFinished()
             if (pages.testBoxText && GlobalVar != nullptr)
                 GlobalVar->ShowTestBox(*pages.testBoxText);
             if (!pages.ok) {
-                // One box for the whole read; a failure that left no line still says that reading failed.
+                // One box for the whole read; a failure that left no line still names what was not read:
+                // the settings as a whole, by the settings page's tool-bar word.
                 QString failed = pages.failedParaList;
                 if (failed.isEmpty())
-                    failed = ErrReadDataText.trimmed();
+                    failed = Lang(QStringLiteral("btnT_Config")).trimmed() + ErrReadDataText;
                 core::showErrorBox(MsgTitleError, failed);
             }
         }

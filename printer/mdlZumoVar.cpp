@@ -480,7 +480,7 @@ QString TZumoVar::ReadLangKey(const QString& file, const QString& section, const
 {
     const QString path = LanguageFilePath(withTrailingSlash(LangDir), QLatin1String(kBaseLanguageFileName),
                                           LangId, file, section);
-    return platform::IniFile(path).readString(section, key, QString());
+    return core::ReadLangFileText(path, section, key);
 }
 
 QString TZumoVar::GetLangText(const QString& key) const

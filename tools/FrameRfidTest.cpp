@@ -170,16 +170,18 @@ void TfraRfidTest::btnCalibrateClick()
         showBreakDown(lang("_Err_WriteData"), "btnCalibrateClick");
 }
 
-void TfraRfidTest::readValue(QLineEdit* edit, const QByteArray& word)
+void TfraRfidTest::readValue(QLineEdit* edit, const QByteArray& word, const char* labelName)
 {
     if (dev_ == nullptr)
         return;
     edit->clear();
     const RfidResult r = RfidReadValue(*dev_, word);
-    if (r.ok)
+    if (r.ok) {
         edit->setText(r.text);
-    else if (r.opened)
-        info(lang("_Err_ReadData"));
+    } else if (r.opened) {
+        const auto* label = findChild<QLabel*>(QLatin1String(labelName));
+        info((label != nullptr ? label->text() : QString()) + lang("_Err_ReadData"));
+    }
 }
 
 void TfraRfidTest::setPower(QLineEdit* edit, const QByteArray& word, const char* handler)
@@ -205,7 +207,7 @@ void TfraRfidTest::setValue(QLineEdit* edit, const QByteArray& word, const char*
 void TfraRfidTest::btnReadPower_GetClick()
 {
     if (dev_ != nullptr)
-        readValue(edtReadPower_, dev_->WordRfidReadPower);
+        readValue(edtReadPower_, dev_->WordRfidReadPower, "lblReadPower");
 }
 
 void TfraRfidTest::btnReadPower_SetClick()
@@ -217,7 +219,7 @@ void TfraRfidTest::btnReadPower_SetClick()
 void TfraRfidTest::btnWritePower_GetClick()
 {
     if (dev_ != nullptr)
-        readValue(edtWritePower_, dev_->WordRfidWritePower);
+        readValue(edtWritePower_, dev_->WordRfidWritePower, "lblWritePower");
 }
 
 void TfraRfidTest::btnWritePower_SetClick()
@@ -229,7 +231,7 @@ void TfraRfidTest::btnWritePower_SetClick()
 void TfraRfidTest::btnPosOffset_GetClick()
 {
     if (dev_ != nullptr)
-        readValue(edtPosOffset_, dev_->WordRfidPosOffset);
+        readValue(edtPosOffset_, dev_->WordRfidPosOffset, "lblPosOffset");
 }
 
 void TfraRfidTest::btnPosOffset_SetClick()
@@ -249,6 +251,6 @@ void TfraRfidTest::btnRfid_GetClick()
     edtRfid_->clear();
     const RfidResult r = RfidReadTag(*dev_, RfidReadArgument(cbxRfid_->currentIndex(), edtReadLength_->text().trimmed()));
     if (!r.ok && r.opened)
-        info(lang("_Err_ReadData"));
+        info(cbxRfid_->currentText() + lang("_Err_ReadData"));  // the area that was not read
     edtRfid_->setText(r.text);
 }

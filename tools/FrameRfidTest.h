@@ -30,7 +30,8 @@ public:
     void btnRfid_GetClick();
 
 private:
-    void readValue(QLineEdit* edit, const QByteArray& word);
+    // Reads one value into `edit`; a failed read names the value by the caption of its label `labelName`.
+    void readValue(QLineEdit* edit, const QByteArray& word, const char* labelName);
     void setPower(QLineEdit* edit, const QByteArray& word, const char* handler);
     void setValue(QLineEdit* edit, const QByteArray& word, const char* handler);
     void showSuccess();

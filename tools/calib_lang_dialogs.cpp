@@ -131,10 +131,10 @@ void TfrmDisplayLang::ApplyLanguage()
         ZumoVar->FillDisplayLangList(ZumoVar->DisplayLangList);
         list_ = ZumoVar->DisplayLangList;
     } else {
-        // Without the printer-state object (tools run on their own) the language names are texts too.
+        // Without the printer-state object (tools run on their own) the language names come from the
+        // base file's "Global" section, as the list reads them by default.
         OptionListInputs in;
         in.generation = ProtocolGeneration.load();
-        in.languageName = [](const QString& key) { return core::langText(key); };
         list_ = option_lists::DisplayLangList(in);
     }
     const QString shown = combo_->currentText();

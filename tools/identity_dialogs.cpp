@@ -409,8 +409,20 @@ void TForm5::ReadPrinter()
         combo("gpbSW_Eth")->setCurrentIndex(*r.ethOn ? 1 : 0);
     if (r.comOn)
         combo("gpbSW_Com")->setCurrentIndex(*r.comOn ? 1 : 0);
-    if (!r.complete)
-        ShowServiceError(ErrReadDataText.isEmpty() ? text("_Err_ReadData") : ErrReadDataText);
+    if (!r.complete) {
+        // The read-failure text follows the caption of the field whose read failed.
+        const char* label = "";
+        for (const auto& [field, name] : {std::pair{"model", "lblSubnetMask"}, std::pair{"headMaker", "Label3"},
+                                          std::pair{"manufacturer", "Label1"}, std::pair{"printerName", "Label2"},
+                                          std::pair{"screenName", "lblScreenName"}, std::pair{"ethSwitch", "lblSW_Eth"},
+                                          std::pair{"comSwitch", "lblSW_Com"}}) {
+            if (r.failedField == QLatin1String(field))
+                label = name;
+        }
+        const auto* caption = findChild<QLabel*>(QLatin1String(label));
+        const QString named = caption != nullptr ? caption->text().trimmed() : r.failedField;
+        ShowServiceError(named + (ErrReadDataText.isEmpty() ? text("_Err_ReadData") : ErrReadDataText));
+    }
 }
 
 void TForm5::cmbZHeadCloseChange()

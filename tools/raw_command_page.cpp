@@ -339,8 +339,10 @@ void TRawCommandPage::btnSendClick()
     txtSleepTime_->setEnabled(true);
     if (written && chkSendAndRead_->isChecked()) {
         const QByteArray reply = ReadRawReply(*length);
+        // The read-failure text follows the name of what was not read: here the reply field.
         if (reply.isEmpty())
-            core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("_Err_ReadData")));
+            core::showErrorBox(MsgTitleError, core::langText(QStringLiteral("FormCommandTest_lblReadData")) +
+                                                  core::langText(QStringLiteral("_Err_ReadData")));
         else
             appendReply(reply);
     }

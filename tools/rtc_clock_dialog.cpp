@@ -108,8 +108,19 @@ void Tfrm_RTC::btnGetClick()
         if (r.got[std::size_t(i)])
             edit(i)->setText(*texts[i]);
     }
-    if (r.opened && !r.complete)
-        ShowServiceError(ErrReadDataText.isEmpty() ? core::langText(QStringLiteral("_Err_ReadData")) : ErrReadDataText);
+    if (r.opened && !r.complete) {
+        // The read-failure text follows the caption of the first field that was not read.
+        QString named;
+        for (int i = 0; i < 6 && named.isEmpty(); ++i) {
+            if (!r.got[std::size_t(i)])
+                if (const auto* l = findChild<QLabel*>(QLatin1String(kRows[i].label)))
+                    named = l->text().trimmed();
+        }
+        if (named.isEmpty())
+            named = windowTitle();
+        ShowServiceError(named + (ErrReadDataText.isEmpty() ? core::langText(QStringLiteral("_Err_ReadData"))
+                                                             : ErrReadDataText));
+    }
 }
 
 void Tfrm_RTC::btnGetNowClick()

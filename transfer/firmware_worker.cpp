@@ -1,6 +1,7 @@
 // The firmware workers' common parts: the five progress events, their texts, stoppable waits and the QThread that runs one transfer.
 #include "transfer/firmware_worker.h"
 
+#include "core/text_provider.h"
 #include "core/waits.h"
 #include "transfer/firmware_formats.h"
 
@@ -20,7 +21,11 @@ constexpr std::uint32_t kWaitSliceMs = 50;
 FirmwareTexts FirmwareTexts::fromLookup(const std::function<QString(const QString& key)>& lang)
 {
     FirmwareTexts t;
-    const auto get = [&](const char* key) { return lang(QLatin1String(key)); };
+    // Whatever the lookup answers gets the clean-up every language text gets ("1 1" is one blank).
+    const auto get = [&](const char* key) {
+        const QString k = QLatin1String(key);
+        return core::FinishedLangText(k, lang(k));
+    };
     t.ErrFileNotExist = get("_Err_FileNotExist");
     t.Download = get("Lang_Word_Download");
     t.Success = get("Lang_Word_Success");

@@ -82,7 +82,8 @@ QString HandleFontLibType2Msg(const TTypCEDMsg& msg, const FontLibType2Texts& t,
             const auto tn = number(QStringLiteral("TotalSize:"), *total);
             const auto dn = number(QStringLiteral("DownedSizeNum:"), *downed);
             if (tn && dn)
-                target.setProgressText(TZumoVar::FormatProgressSizes(t.ProgressSizesFmt, *tn, *dn));
+                // The bytes sent fill the first three places, the file's size the last three.
+                target.setProgressText(TZumoVar::FormatProgressSizes(t.ProgressSizesFmt, *dn, *tn));
         }
         break;
     }
@@ -198,14 +199,24 @@ FontLibType2Run::StartResult FontLibType2Run::start(const QString& fileName,
     TCmdsLibrary& cmds = CmdsLibrary();
     if (!cmds.isLoaded() || cmds.Cmds_PrtDown_FontLib_font_download == nullptr)
         return StartResult::NoLibrary;
+    const QString name = fileName.trimmed();
+    if (!TCmdsLibrary::AcceptsText(name)) {
+        qCWarning(lcFontLib2) << "font library file name refused:" << name.size() << "characters";
+        return StartResult::NameRefused;
+    }
     if (ZumoVar != nullptr)
         ZumoVar->ClearMsgQueue();  // messages of an earlier task describe nothing of this one
     pump_ = std::make_unique<TDownFontLibType2_font_download_PgThread>(receiver_, std::move(onMessage));
     pump_->start();
     QString outText;
     QString taskId;
-    const std::uint8_t r = cmds.PrtDownFontLibFontDownload(fileName.trimmed(), outText, taskId);
+    const std::uint8_t r = cmds.PrtDownFontLibFontDownload(name, outText, taskId);
     taskId_ = taskId;
+    if (r == 0) {
+        qCWarning(lcFontLib2) << "font library task not started:" << outText;
+        stop();  // the pump and whatever task id came back
+        return StartResult::StartRefused;
+    }
     qCInfo(lcFontLib2) << "font library task" << taskId << "started:" << r << outText;
     return StartResult::Started;
 }

@@ -77,12 +77,18 @@ private:
 // Start and stop of the library's task with its pump, for the font-library frame.
 class FontLibType2Run {
 public:
-    enum class StartResult { Started, NoLibrary, StartRefused };
+    enum class StartResult {
+        Started,
+        NoLibrary,     // no command library, or no download entry in it
+        NameRefused,   // the file name does not fit the library's text buffer: nothing was called
+        StartRefused,  // the library answered 0: no task runs, so no message will ever end the run
+    };
 
     explicit FontLibType2Run(QObject* receiver) : receiver_(receiver) {}
     ~FontLibType2Run() { stop(); }
     // Stops whatever is left of an earlier run first, then starts the pump and the library's task. With no
-    // command library or without its entry nothing starts (NoLibrary).
+    // command library or without its entry, or with a file name the library cannot take, nothing starts;
+    // when the library refuses the start the pump is stopped again.
     StartResult start(const QString& fileName, std::function<void(const TTypCEDMsg&)> onMessage);
     // Stops the pump and, when a task id is held, the library's task.
     void stop();

@@ -1,6 +1,7 @@
 // Font-library frame of the main window: file choice, start and stop, progress, the two download procedures.
 #include "frame_down_font_lib.h"
 
+#include "core/cmds_library.h"
 #include "core/dialog_service.h"
 #include "core/mdlConstLangVar.h"
 #include "core/mdlGlobal.h"
@@ -290,14 +291,29 @@ void TfraDownFontLib::StartOrStopDownload()
     }
     if (ModelUsesType2()) {
         type2Texts_.MsgRP = MsgRPText;
-        const auto started = type2_.start(txtFileName->text(), [this](const TTypCEDMsg& m) { HandleType2Msg(m); });
-        if (started == FontLibType2Run::StartResult::NoLibrary) {
-            // Without the command library no message would ever end the run: refuse it plainly.
+        const QString fileName = txtFileName->text().trimmed();
+        const auto started = type2_.start(fileName, [this](const TTypCEDMsg& m) { HandleType2Msg(m); });
+        QString refusal;
+        switch (started) {
+        case FontLibType2Run::StartResult::Started:
+            break;
+        case FontLibType2Run::StartResult::NoLibrary:
+            refusal = langText("msgFontLibNoCmdsLib");
+            break;
+        case FontLibType2Run::StartResult::NameRefused:
+            refusal = FormatLanguageText(langText("msgFontLibNameRefused"),
+                                         {QString::number(TCmdsLibrary::MaxTextChars), fileName});
+            break;
+        case FontLibType2Run::StartResult::StartRefused:
+            refusal = FormatLanguageText(langText("msgFontLibStartRefused"), {fileName});
+            break;
+        }
+        if (!refusal.isEmpty()) {
+            // No task runs, so no message would ever end the run: end it here and say why.
             FinishDownload();
-            const QString text = langText("msgFontLibNoCmdsLib");
-            setProgressInfo(text);
+            setProgressInfo(refusal);
             lblProgressInfo->show();
-            core::showErrorBox(MsgTitleError, text);
+            core::showErrorBox(MsgTitleError, refusal);
         }
     }
 }

@@ -35,6 +35,12 @@ QString lang(const char* key)
     return core::langText(QLatin1String(key));
 }
 
+// A window title: the bare word, without the padding the tool bar gives the same text.
+QString titleText(const char* key)
+{
+    return lang(key).trimmed();
+}
+
 QString breakDownText()
 {
     return ConstLangV != nullptr ? ConstLangV->Lang_Word_BreakDown : QString();
@@ -485,14 +491,14 @@ TfrmDownPaperRollKey::TfrmDownPaperRollKey(QWidget* parent) : QDialog(parent)
     v->setContentsMargins(0, 0, 0, 0);
     frame_ = new TfraDownPaperRollKey(this);
     v->addWidget(frame_);
-    setWindowTitle(lang("Lang_Velka_00010001_11"));
+    setWindowTitle(titleText("Lang_Velka_00010001_11"));
     if (DebugModeChosen == 1)
         setSizeGripEnabled(true);
 }
 
 void TfrmDownPaperRollKey::SetDownloadKind(int kind)
 {
-    setWindowTitle(lang(captionKeyOf(KeyDownloadKindOf(kind))));
+    setWindowTitle(titleText(captionKeyOf(KeyDownloadKindOf(kind))));
     frame_->SetKindCaption(kind);
     frame_->SetKind(kind);
 }
@@ -511,7 +517,7 @@ TfrmDownFonts::TfrmDownFonts(QWidget* parent) : QDialog(parent)
     v->setContentsMargins(0, 0, 0, 0);
     frame_ = new TfraDownFonts(this);
     v->addWidget(frame_);
-    setWindowTitle(lang("btnT_Fonts"));
+    setWindowTitle(titleText("btnT_Fonts"));
 }
 
 void TfrmDownFonts::done(int result)

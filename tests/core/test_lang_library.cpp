@@ -179,13 +179,11 @@ TEST_F(LangLibrary, WithoutTheLibraryEveryTextIsTheIniText)
     TConstLangV lang(inputs());
     EXPECT_EQ(lang.LangDllHandle, nullptr);
     lang.LoadAllTexts();
-    // Every field holds what the plain lookup of its key gives (after the documented clean-up).
+    // Every field holds what the plain lookup of its key gives (trimmed where the field says so).
     for (const LangTextField& f : LangTextFields()) {
         const QString key = QString::fromUtf16(f.key);
         QString expected = lang.ReadText(key);
-        if (f.fix != TextFix::None)
-            expected.remove(QLatin1Char('1'));
-        if (f.fix == TextFix::DropOnesTrim)
+        if (f.fix == TextFix::Trim)
             expected = expected.trimmed();
         EXPECT_EQ(lang.*f.field, expected) << key.toStdString();
         EXPECT_EQ(lang.ReadLangStringViaDll(lang.LanguageIniName, lang.LanguageId, key), lang.ReadText(key))

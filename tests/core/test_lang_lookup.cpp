@@ -189,6 +189,39 @@ TEST_F(LanguageLookup, DropOnesRemovesEveryOneOnly)
     EXPECT_EQ(lang.btnT_Fonts, QStringLiteral("Fonts"));
 }
 
+// The files store one blank as "1 1" and a tool-bar word as "1  Fonts  1": no lookup, whichever way it
+// goes, hands the markers on.
+TEST_F(LanguageLookup, EveryLookupRemovesTheBlankMarkers)
+{
+    const QString base = QStringLiteral("UtilityLanguage.ini");
+    const QString space = QStringLiteral("Lang_Word_Space");
+    const QString fonts = QStringLiteral("btnT_Fonts");
+    EXPECT_EQ(ReadLanguageText(base, QStringLiteral("1033"), space), QStringLiteral(" "));
+    EXPECT_EQ(ReadLanguageText(base, QStringLiteral("1033"), fonts), QStringLiteral("  Fonts  "));
+    TConstLangVInputs in = inputs();
+    CreateConstLangV(in);
+    ASSERT_NE(ConstLangV, nullptr);
+    EXPECT_EQ(ConstLangV->ReadText(space), QStringLiteral(" "));
+    EXPECT_EQ(ConstLangV->ReadLangString(base, QStringLiteral("1033"), space), QStringLiteral(" "));
+    EXPECT_EQ(ConstLangV->ReadLangStringViaDll(base, QStringLiteral("1033"), space), QStringLiteral(" "));
+    EXPECT_EQ(ConstLangV->TextOfKey(space), QStringLiteral(" "));
+    EXPECT_EQ(core::langText(space), QStringLiteral(" "));
+    EXPECT_EQ(core::langText(fonts), QStringLiteral("  Fonts  "));
+    // The field keeps the bare word.
+    EXPECT_EQ(ConstLangV->btnT_Fonts, QStringLiteral("Fonts"));
+    FreeConstLangV();
+    // Any other provider's answers get the same treatment.
+    core::setLangTextProvider([](const QString&) { return QStringLiteral("1 1"); });
+    EXPECT_EQ(core::langText(space), QStringLiteral(" "));
+    // Other texts keep their ones: only the marked keys carry markers.
+    EXPECT_EQ(core::langText(QStringLiteral("Lang_All_00210216_20")), QStringLiteral("1 1"));
+    core::setLangTextProvider(nullptr);
+    EXPECT_EQ(core::FinishedLangText(QStringLiteral("btnT_System"), QStringLiteral("1 System 1")),
+              QStringLiteral(" System "));
+    EXPECT_EQ(core::FinishedLangText(QStringLiteral("Lang_Word_Version"), QStringLiteral("V1.1")),
+              QStringLiteral("V1.1"));
+}
+
 TEST_F(LanguageLookup, SwitchingTheLanguageReloadsEveryField)
 {
     TConstLangVInputs in = inputs();

@@ -13,7 +13,7 @@ namespace
 
 struct MenuCase {
     const char* item;
-    const char* captionKey;
+    const char* title; // the English window title, as the user reads it
     int kind; // the key frame's kind; 0 for the font window
     const char* name;
 };
@@ -45,7 +45,7 @@ TEST_P(DownloadFrameMenuTest, OpensItsWindowModallyWithItsKind)
         dialog->reject();
     });
     action->trigger();
-    EXPECT_EQ(title, lang(QStringLiteral("1033"), GetParam().captionKey));
+    EXPECT_EQ(title, QString::fromUtf8(GetParam().title));
     if (GetParam().kind == 0) {
         EXPECT_TRUE(fontWindow);
     } else {
@@ -55,12 +55,12 @@ TEST_P(DownloadFrameMenuTest, OpensItsWindowModallyWithItsKind)
 
 INSTANTIATE_TEST_SUITE_P(
     Items, DownloadFrameMenuTest,
-    ::testing::Values(MenuCase{"mitemDownPaperRollKey", "Lang_Velka_00010001_11", 2, "PaperKey"},
-                      MenuCase{"mitemDownCarbonBeltKey", "Lang_Velka_00010003_11", 3, "RibbonKey"},
-                      MenuCase{"mitemDownPaperRollKey_2", "Lang_Velka_00010001_11", 2, "PaperKeyDeveloper"},
-                      MenuCase{"mitemDownCarbonBeltKey_2", "Lang_Velka_00010003_11", 3, "RibbonKeyDeveloper"},
-                      MenuCase{"mitemDownFonts_2", "btnT_Fonts", 1, "FontsInKeyWindow"},
-                      MenuCase{"mitemDownFonts", "btnT_Fonts", 0, "FontWindow"}),
+    ::testing::Values(MenuCase{"mitemDownPaperRollKey", "Download paper-roll key", 2, "PaperKey"},
+                      MenuCase{"mitemDownCarbonBeltKey", "Download ribbon key", 3, "RibbonKey"},
+                      MenuCase{"mitemDownPaperRollKey_2", "Download paper-roll key", 2, "PaperKeyDeveloper"},
+                      MenuCase{"mitemDownCarbonBeltKey_2", "Download ribbon key", 3, "RibbonKeyDeveloper"},
+                      MenuCase{"mitemDownFonts_2", "Fonts", 1, "FontsInKeyWindow"},
+                      MenuCase{"mitemDownFonts", "Fonts", 0, "FontWindow"}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 } // namespace

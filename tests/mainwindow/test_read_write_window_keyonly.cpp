@@ -402,6 +402,20 @@ TEST_F(ReadWriteWindowKeyOnly, FailedRowsOfEveryPageAreListedInOneBoxWhileTheOth
     EXPECT_EQ(lockedAfterRead(), "");
 }
 
+// A page that fails without naming a row (here: it breaks down) still leaves a box that says what was
+// not read, never the bare suffix.
+TEST_F(ReadWriteWindowKeyOnly, APageThatFailsWithoutARowStillNamesWhatWasNotRead)
+{
+    connectTo("MV580", 2);
+    auto hooks = std::make_shared<ReadAllHooks>();
+    hooks->pages.ReadParaZpl = [](PageReadIo&) -> bool { throw std::runtime_error("broken page"); };
+    window->ReadHooks = hooks;
+    readAll();
+    const auto errors = boxesOf(core::BoxKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].text, QStringLiteral("Settings (read failed)"));
+}
+
 TEST_F(ReadWriteWindowKeyOnly, TheWindowKeepsThePrintModeNumberAndOptionOfTheLastRead)
 {
     connectTo("qM5C", 1);

@@ -371,7 +371,8 @@ STUB_EXPORT void Cmds_ReadBufEOF() { record("Cmds_ReadBufEOF"); }
 
 // The font-library task: with $CMDS_STUB_FONTLIB set ("events", "fail" or "badvalue") the download entry
 // starts a thread of its own that reports a short download through the registered event sink, as the
-// real library does from its own task; the stop entry ends and joins it (so does unloading).
+// real library does from its own task; the stop entry ends and joins it (so does unloading). With "refuse"
+// the download entry answers 0 and starts nothing.
 namespace {
 TCmdsCommunicationED g_eventSink = nullptr;
 }  // namespace
@@ -443,6 +444,10 @@ STUB_EXPORT std::uint8_t Cmds_PrtDown_FontLib_font_download(const char16_t* file
 {
     record("Cmds_PrtDown_FontLib_font_download|" + fixedIn(fileName, kCmdsTextChars) + "|" + num(*outValue) +
            "|" + num(*taskIdCount));
+    if (const char* how = std::getenv("CMDS_STUB_FONTLIB"); how != nullptr && std::strcmp(how, "refuse") == 0) {
+        put(outText, kCmdsTextChars, "refused");
+        return 0;  // no task, no events
+    }
     put(outText, kCmdsTextChars, "started");
     *outValue = 5;
     if (const char* how = std::getenv("CMDS_STUB_FONTLIB"); how != nullptr && g_eventSink != nullptr) {

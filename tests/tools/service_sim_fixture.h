@@ -1,7 +1,8 @@
-// Test fixture of the service dialogs: a printer simulator on loopback, the global port on it, texts shown as their keys.
+// Test fixture of the service dialogs: a printer simulator on loopback, the global port on it, the shipped English texts.
 #pragma once
 
 #include "../printer/sim_link_fixture.h"
+#include "../shipped_language.h"
 
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
@@ -15,15 +16,6 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
-
-// Language texts come back as their keys, so the tests read which text a box shows.
-class KeysAsTexts {
-public:
-    KeysAsTexts() { core::setLangTextProvider([](const QString& key) { return key; }); }
-    ~KeysAsTexts() { core::setLangTextProvider({}); }
-    KeysAsTexts(const KeysAsTexts&) = delete;
-    KeysAsTexts& operator=(const KeysAsTexts&) = delete;
-};
 
 // A host that counts how often the port was taken and given back.
 class CountingToolHost : public ToolHost {
@@ -42,13 +34,11 @@ protected:
     void SetUp() override
     {
         settings_.emplace(&boxes);
+        // The link settings reset the globals: point them at the shipped files again.
+        texts.reset();
+        texts.emplace();
         sim = std::make_unique<sim::PrinterSimulator>(QString::fromLatin1(model_), generation_);
         ASSERT_TRUE(sim->start(0));
-        MsgTitleError = QStringLiteral("Error");
-        MsgTitleMessage = QStringLiteral("Message");
-        ErrOpenPortText = QStringLiteral("Open port failed");
-        ErrReadDataText = QStringLiteral("Read failed");
-        ErrWriteDataText = QStringLiteral("Write failed");
         PortSetting = sim->portString();
         ASSERT_EQ(EscCreatePrinter(QStringLiteral("YD912")), 0);
         ProtocolGeneration = generation_;
@@ -66,6 +56,7 @@ protected:
         SetFtnCurrentModel(QString());
         sim->stop();
         sim.reset();
+        texts.reset();
         settings_.reset();
     }
 
@@ -119,6 +110,9 @@ protected:
         return head;
     }
 
+    // The text of a language key as the user reads it.
+    static QString text(const char* key) { return ShippedLanguage::text(key); }
+
     // The texts of the boxes shown so far, in order.
     QStringList boxTexts() const
     {
@@ -141,7 +135,7 @@ protected:
     int generation_ = 1;
     std::unique_ptr<sim::PrinterSimulator> sim;
     core::RecordingDialogService boxes;
-    KeysAsTexts texts;
+    std::optional<ShippedLanguage> texts{std::in_place};  // from construction on, for windows made as members
     CountingToolHost host;
 
 private:

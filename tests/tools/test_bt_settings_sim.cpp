@@ -45,9 +45,9 @@ TEST_F(BtSim, ReadTakesEveryRowInOrderAndEnablesTheWriteButton)
     EXPECT_FALSE(button(dialog, "btnSet")->isEnabled());
     button(dialog, "btnGet")->click();
     EXPECT_EQ(received(5), kReadAll) << dump(receivedSoFar());
-    EXPECT_EQ(combo(dialog, "cmbbt_simple_pairing")->currentText(), QStringLiteral("Lang_Word_Open"));
-    EXPECT_EQ(combo(dialog, "cmbbt_multiconn")->currentText(), QStringLiteral("Lang_Word_Open"));  // without case
-    EXPECT_EQ(combo(dialog, "cmbbt_randomaddr")->currentText(), QStringLiteral("Lang_Word_Close"));
+    EXPECT_EQ(combo(dialog, "cmbbt_simple_pairing")->currentText(), text("Lang_Word_Open"));
+    EXPECT_EQ(combo(dialog, "cmbbt_multiconn")->currentText(), text("Lang_Word_Open"));  // without case
+    EXPECT_EQ(combo(dialog, "cmbbt_randomaddr")->currentText(), text("Lang_Word_Close"));
     EXPECT_EQ(edit(dialog, "edtbt_svcmask")->text(), QStringLiteral("00FF"));
     EXPECT_EQ(edit(dialog, "edtBt_get_version")->text(), QStringLiteral("V1.0.0"));
     EXPECT_TRUE(button(dialog, "btnSet")->isEnabled());
@@ -85,7 +85,7 @@ TEST_F(BtSim, WriteSendsTheChosenValuesAndTheMaskAsTypedThenResetsAndOnlyThenRep
                                         setval("bt_randomaddr", "enable"), setval("bt_svcmask", "1a2b"),
                                         doCmd("reset_printer")};
     EXPECT_EQ(received(5), expected) << dump(receivedSoFar());
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("msgSSC\r\nmsgSRP")});
+    EXPECT_EQ(boxTexts(), QStringList{text("msgSSC") + QStringLiteral("\r\n") + text("msgSRP")});
     sim->withStore([](sim::ModelStore& s) { EXPECT_TRUE(s.serviceWords().refused().isEmpty()); });
     // Read back in upper case.
     button(dialog, "btnGet")->click();
@@ -103,7 +103,7 @@ TEST_F(BtSim, AMaskThePrinterCannotTakeIsRefusedBeforeAnythingIsSent)
         boxes.clear();
         edit(dialog, "edtbt_svcmask")->setText(QLatin1String(bad));
         button(dialog, "btnSet")->click();
-        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Lang_bt_svcmask_IsNotValid")});
+        EXPECT_EQ(boxTexts(), QStringList{text("Lang_bt_svcmask_IsNotValid")});
         EXPECT_TRUE(receivedSoFar().isEmpty());
     }
 }
@@ -120,7 +120,7 @@ TEST_F(BtSim, AModelWithoutTheMaskRowWritesTheOtherRowsWithoutAMaskMessage)
     button(dialog, "btnSet")->click();
     EXPECT_EQ(received(4), (QList<QByteArray>{setval("bt_simple_pairing", "enable"), setval("bt_multiconn", "disable"),
                                              setval("bt_randomaddr", "disable"), doCmd("reset_printer")}));
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("msgSSC\r\nmsgSRP")});
+    EXPECT_EQ(boxTexts(), QStringList{text("msgSSC") + QStringLiteral("\r\n") + text("msgSRP")});
 }
 
 TEST_F(BtSim, AFailedOpeningSendsNoResetAndReportsNoSuccess)
@@ -146,7 +146,7 @@ TEST_F(BtSim, UpdateModeAndParameterResetSendTheirCommands)
     sim->clearLog();
     button(dialog, "btnBt_para_reset")->click();
     EXPECT_EQ(received(2), (QList<QByteArray>{doCmd("bt_para_reset"), doCmd("reset_printer")}));
-    EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("Lang_EnterOTAUpdate"), QStringLiteral("Lang_bt_ParaReseted")}));
+    EXPECT_EQ(boxTexts(), (QStringList{text("Lang_EnterOTAUpdate"), text("Lang_bt_ParaReseted")}));
     EXPECT_FALSE(EscPortIsOpen());
 }
 
@@ -159,12 +159,12 @@ TEST_F(BtSim, ServiceMaskWindowReadsInUpperCaseAndWritesThenResets)
     edit(form, "edtbt_svcmask")->setText(QStringLiteral("1a2b"));
     button(form, "btnSet")->click();
     EXPECT_EQ(received(2), (QList<QByteArray>{setval("bt_svcmask", "1a2b"), doCmd("reset_printer")}));
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Lang_Word_SetLang_Word_SuccessLang_Word_Exclamation")});
+    EXPECT_EQ(boxTexts(), QStringList{text("Lang_Word_Set") + text("Lang_Word_Success") + text("Lang_Word_Exclamation")});
     sim->clearLog();
     boxes.clear();
     edit(form, "edtbt_svcmask")->setText(QStringLiteral("12345"));
     button(form, "btnSet")->click();
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Lang_bt_svcmask_IsNotValid")});
+    EXPECT_EQ(boxTexts(), QStringList{text("Lang_bt_svcmask_IsNotValid")});
     EXPECT_TRUE(receivedSoFar().isEmpty());
 }
 

@@ -89,7 +89,8 @@ TEST_F(CalibSim, ALengthOutOfRangeIsRefusedBeforeSendingAndNamesTheField)
     dialog.findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("500"));
     dialog.findChild<QPushButton*>(QStringLiteral("btnSet"))->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("FormAdvC_lblC_Gap: Lang_Svc_CalibLengthRange"));
+    EXPECT_EQ(boxes.boxes()[0].text,
+              QStringLiteral("Gap length (mm): enter a whole number of millimetres from 0 to 108."));
     EXPECT_EQ(sim->connectionsAccepted(), 0);
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
@@ -139,7 +140,7 @@ TEST_F(DisplayLangSim, V20FactorySetUnlocksWritesSavesResetsAndOnlyThenReportsSu
                                         doCmd("save_param_zone"), doCmd("reset_printer")};
     EXPECT_EQ(received(4), expected) << dump(receivedSoFar());
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("msgSSC"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("msgSSC"));
     EXPECT_FALSE(EscPortIsOpen());
 }
 
@@ -151,8 +152,7 @@ TEST_F(DisplayLangSim, NothingSelectedShowsThePleaseSelectMessageAndSendsNothing
     sim->clearLog();
     dialog.findChild<QPushButton*>(QStringLiteral("btnSet"))->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    // The keys stand for the texts: the format has no %s here, so only the key shows.
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Lang_Word_PleaseSelect2"));
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Please select Display language."));
     EXPECT_TRUE(receivedSoFar().isEmpty());
 }
 
@@ -165,7 +165,7 @@ TEST_F(DisplayLangSim, V10SetGoesThroughTheDeviceObjectAndReportsSuccess)
     dialog.findChild<QPushButton*>(QStringLiteral("btnSet"))->click();
     EXPECT_EQ(received(1), QList<QByteArray>{setval("display_language", "7")});
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("msgSSC"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("msgSSC"));
     EXPECT_EQ(sim->word("display_language"), QByteArray("7"));
     EXPECT_FALSE(EscPortIsOpen());
 }

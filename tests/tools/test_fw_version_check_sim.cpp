@@ -188,7 +188,7 @@ TEST_F(FwCheckSim, PresentingANewerVersionOffersItsLink)
     });
     PresentFirmwareCheck(r, [&shownLatest](const QString& v) { shownLatest = v; }, nullptr);
     EXPECT_EQ(shownLatest, QStringLiteral("1.00.48"));
-    EXPECT_EQ(offered, QStringLiteral("Lang_All_00210068_11"));  // texts are their keys here
+    EXPECT_EQ(offered, QStringLiteral("New firmware 1.00.48 is available."));
     EXPECT_EQ(opened, QUrl(QStringLiteral("https://fw.example/qM5C.bin")));
     EXPECT_TRUE(infoBoxes().isEmpty());
 }
@@ -200,7 +200,7 @@ TEST_F(FwCheckSim, PresentingTheSameVersionSaysItIsUpToDate)
     r.latest = QStringLiteral("1.00.48");
     PresentFirmwareCheck(r, [](const QString&) {}, nullptr);
     ASSERT_EQ(infoBoxes().size(), 1);
-    EXPECT_EQ(infoBoxes().first().text, QStringLiteral("Lang_All_00210072_11"));
+    EXPECT_EQ(infoBoxes().first().text, ShippedLanguage::text("Lang_All_00210072_11"));
 }
 
 TEST_F(FwCheckSim, PresentingAFailedServiceSaysSoAndShowsNoVersion)
@@ -212,7 +212,7 @@ TEST_F(FwCheckSim, PresentingAFailedServiceSaysSoAndShowsNoVersion)
     PresentFirmwareCheck(r, [&shown](const QString&) { shown = true; }, nullptr);
     EXPECT_FALSE(shown);
     ASSERT_EQ(infoBoxes().size(), 1);
-    EXPECT_EQ(infoBoxes().first().text, QStringLiteral("Lang_All_00210078_11"));
+    EXPECT_EQ(infoBoxes().first().text, ShippedLanguage::text("Lang_All_00210078_11"));
 }
 
 struct LinkCase {
@@ -227,7 +227,7 @@ void PrintTo(const LinkCase& c, std::ostream* os)
 class FwLinkCases : public ::testing::TestWithParam<LinkCase> {
 protected:
     void TearDown() override { platform::setUrlOpener({}); }
-    KeysAsTexts texts;
+    ShippedLanguage texts;
 };
 
 TEST_P(FwLinkCases, OnlyWebLinksFromTheServiceAreOpened)
@@ -301,7 +301,7 @@ TEST_F(FwCheckSim, VersionDialogWithoutPermissionReadsTheVersionButCannotCheck)
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("edtPFwCurrVer"))->text(), QStringLiteral("1.00.47"));
     EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("btnCheckPrtFwVer"))->isEnabled());
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("txtSupport_PFwCurrVer"))->text(),
-              QStringLiteral("Lang_All_00010023_11"));
+              ShippedLanguage::text("Lang_All_00010023_11"));
 }
 
 TEST_F(FwCheckSim, VersionDialogWithoutCommandLibrarySaysTheCheckIsUnavailable)
@@ -310,9 +310,9 @@ TEST_F(FwCheckSim, VersionDialogWithoutCommandLibrarySaysTheCheckIsUnavailable)
     TfrmCheckVer dialog;
     auto* check = dialog.findChild<QPushButton*>(QStringLiteral("btnCheckPrtFwVer"));
     EXPECT_FALSE(check->isEnabled());
-    EXPECT_EQ(check->toolTip(), QStringLiteral("Lang_FwCheckNoCmdsLib"));
+    EXPECT_EQ(check->toolTip(), ShippedLanguage::text("Lang_FwCheckNoCmdsLib"));
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("txtSupport_PFwCurrVer"))->text(),
-              QStringLiteral("Lang_FwCheckNoCmdsLib"));
+              ShippedLanguage::text("Lang_FwCheckNoCmdsLib"));
 }
 
 TEST_F(FwCheckSim, VersionDialogChecksWithTheNameItWasGiven)
@@ -327,9 +327,9 @@ TEST_F(FwCheckSim, VersionDialogChecksWithTheNameItWasGiven)
     check->click();
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("edtPFwCurrVer"))->text(), QStringLiteral("1.00.48"));
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("edtPFwLastOutVer"))->text(),
-              QStringLiteral("Lang_All_00210077_11"));
+              QStringLiteral("Latest version: 1.00.48"));
     ASSERT_EQ(infoBoxes().size(), 1);
-    EXPECT_EQ(infoBoxes().first().text, QStringLiteral("Lang_All_00210072_11"));
+    EXPECT_EQ(infoBoxes().first().text, ShippedLanguage::text("Lang_All_00210072_11"));
     bool asked = false;
     for (const QString& call : stubCalls())
         asked = asked || call.endsWith(QStringLiteral("|DX530A"));

@@ -1,4 +1,5 @@
 // Tests of the identity choice lists: line files, the printer-name ini, names refused for the lists, and the list editor.
+#include "../shipped_language.h"
 #include "../private_folders.h"
 
 #include "core/dialog_service.h"
@@ -27,11 +28,11 @@ protected:
         ResetGlobals();
         AppDir = folders.exe;
         core::setDialogService(&boxes);
-        core::setLangTextProvider([](const QString& key) { return key; });
+        english_.emplace();
     }
     void TearDown() override
     {
-        core::setLangTextProvider({});
+        english_.reset();
         core::setDialogService(nullptr);
         ResetGlobals();
     }
@@ -57,6 +58,7 @@ protected:
 
     PrivateFolders folders;
     core::RecordingDialogService boxes;
+    std::optional<ShippedLanguage> english_;
 };
 
 struct NameCase {
@@ -121,7 +123,7 @@ TEST_F(IdentityListsTest, EditorShowsTheListWithoutABlankFirstLine)
     auto* list = editor.findChild<QListWidget*>(QStringLiteral("ListBox1"));
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(0)->text(), QStringLiteral("ALPHA"));
-    EXPECT_EQ(editor.windowTitle(), QStringLiteral("lblFactoryNamelblEdit"));
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Manufacturer - edit"));
 }
 
 TEST_F(IdentityListsTest, EditorRefusesAnExistingNameAndANameTheListsCannotHold)
@@ -136,8 +138,8 @@ TEST_F(IdentityListsTest, EditorRefusesAnExistingNameAndANameTheListsCannotHold)
     add->click();
     edit->setText(QStringLiteral("X=Y"));
     add->click();
-    EXPECT_EQ(boxTexts(), (QStringList{QString::fromUtf8(kIdentityTextExists), "Lang_Svc_ListNameRefused",
-                                       "Lang_Svc_ListNameRefused"}));
+    const QString refused = ShippedLanguage::text("Lang_Svc_ListNameRefused");
+    EXPECT_EQ(boxTexts(), (QStringList{QString::fromUtf8(kIdentityTextExists), refused, refused}));
     EXPECT_EQ(read(path("Manufacturer.txt")), QByteArray("ALPHA\r\nBETA"));
     edit->setText(QStringLiteral("  GAMMA  "));
     add->click();

@@ -254,7 +254,8 @@ TEST_F(IdentitySimV20, FormWithASilentPrinterShowsTheReadErrorAndAWriteFailureIs
     TForm5 form(&host, ctx);
     form.ReadPrinter();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Read failed"));
+    // The box names the field whose read failed: the first one, the model name.
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Model name (read failed)"));
     boxes.clear();
     PortSetting = QStringLiteral("NET,127.0.0.1,1");  // the printer is gone: nothing listens there
     form.btnIPOKClick();

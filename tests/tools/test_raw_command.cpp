@@ -255,7 +255,8 @@ TEST_F(RawPageSim, ASilentPrinterGivesTheReadErrorAfterAOneShotSend)
     find<QCheckBox>("chkSendAndRead")->setChecked(true);
     page.btnSendClick();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes().first().text, key("_Err_ReadData"));
+    // The box names the field that was not read.
+    EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("Reply (read failed)"));
     EXPECT_TRUE(received().isEmpty());
 }
 

@@ -128,7 +128,7 @@ TEST_F(RfidFrameSim, AnOddReadLengthSendsNothing)
     edit("edtReadLength")->setText(QStringLiteral("7"));
     frame.btnRfid_GetClick();
     EXPECT_TRUE(printer.commands().isEmpty());
-    EXPECT_EQ(boxTexts(), QStringList({key("Lang_All_00210216_20")}));
+    EXPECT_EQ(boxTexts(), QStringList({QStringLiteral("The read length must be a number from 2 to 12.")}));
 }
 
 TEST_F(RfidFrameSim, ASilentTagReaderIsAReadError)
@@ -137,7 +137,8 @@ TEST_F(RfidFrameSim, ASilentTagReaderIsAReadError)
     f.silent = true;
     printer.setFaults(f);
     frame.btnRfid_GetClick();
-    EXPECT_EQ(boxTexts(), QStringList({key("_Err_ReadData")}));
+    // The box names the area that was not read.
+    EXPECT_EQ(boxTexts(), QStringList({QStringLiteral("TID area (read failed)")}));
     EXPECT_TRUE(edit("edtRfid")->text().isEmpty());
 }
 
@@ -168,7 +169,7 @@ TEST_F(RfidFrameSim, APowerOutOfRangeSendsNothing)
     edit("edtReadPower")->setText(QStringLiteral("28"));
     frame.btnReadPower_SetClick();
     EXPECT_TRUE(printer.commands().isEmpty());
-    EXPECT_EQ(boxTexts(), QStringList({key("Lang_All_00210216_19")}));
+    EXPECT_EQ(boxTexts(), QStringList({QStringLiteral("The power must be a number from 0 to 27.")}));
 }
 
 TEST_F(RfidFrameSim, CalibrationSendsItsCommand)
@@ -187,7 +188,8 @@ TEST_F(RfidFrameSim, ASilentValueReadLeavesTheEditEmpty)
     edit("edtReadPower")->setText(QStringLiteral("9"));
     frame.btnReadPower_GetClick();
     EXPECT_TRUE(edit("edtReadPower")->text().isEmpty());
-    EXPECT_EQ(boxTexts(), QStringList({key("_Err_ReadData")}));
+    // The box names the value that was not read.
+    EXPECT_EQ(boxTexts(), QStringList({QStringLiteral("Read power (read failed)")}));
 }
 
 TEST_F(RfidFrameSim, NoSuccessWhenThePortDoesNotOpen)

@@ -157,7 +157,7 @@ TEST_F(RtcClockSim, DialogSetShowsTheRestartMessageOnlyAfterBothWrites)
     dialog.findChild<QPushButton*>(QStringLiteral("btnSetup"))->click();
     EXPECT_EQ(received(2), (QList<QByteArray>{setval("timestamp", "1704067200"), doCmd("reset_printer")}));
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("msgSSC\r\nmsgSRP"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("msgSSC") + QStringLiteral("\r\n") + text("msgSRP"));
     EXPECT_EQ(host.taken, 1);
     EXPECT_EQ(host.given, 1);
 }
@@ -169,7 +169,7 @@ TEST_F(RtcClockSim, DialogWithAnEmptyEditShowsTheInvalidDateBoxAndSendsNothing)
     dialog.findChild<QLineEdit*>(QStringLiteral("txtMinute"))->clear();
     dialog.findChild<QPushButton*>(QStringLiteral("btnSetup"))->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Lang_All_00210007_11"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("Lang_All_00210007_11"));
     EXPECT_EQ(sim->connectionsAccepted(), 0);
 }
 
@@ -184,6 +184,7 @@ TEST_F(RtcClockSim, DialogReadFillsTheEditsAndASilentPrinterGivesTheReadErrorBox
     sim->setFaults(silent);
     dialog.findChild<QPushButton*>(QStringLiteral("btnGet"))->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Read failed"));
+    // The box names the first field that was not read.
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Year (read failed)"));
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("txtYear"))->text(), QStringLiteral("2023"));
 }

@@ -1,5 +1,6 @@
 // Tests of the system-options dialog (what is stored where, which pages show) and the About box's sources.
 #include "../printer/test_zumo_var_fixture.h"
+#include "../shipped_language.h"
 
 #include "core/mdlConstLangVar.h"
 #include "core/text_provider.h"
@@ -20,8 +21,8 @@ protected:
     void SetUp() override
     {
         ZumoVarTest::SetUp();
-        core::setLangTextProvider([](const QString& key) { return key; });
         ASSERT_NO_FATAL_FAILURE(startGlobals());
+        english_.emplace();
         CreateZumoVar();
         ASSERT_NE(ZumoVar, nullptr);
         ZumoVar->InitSysPm();
@@ -32,7 +33,7 @@ protected:
     void TearDown() override
     {
         SetFtnCurrentModel(QString());
-        core::setLangTextProvider({});
+        english_.reset();
         ZumoVarTest::TearDown();
     }
     QString stored(const char* key) const
@@ -44,6 +45,7 @@ protected:
         auto* tabs = d.findChild<QTabWidget*>(QStringLiteral("pgcSysPara"));
         return tabs->indexOf(d.findChild<QWidget*>(QLatin1String(page))) >= 0;
     }
+    std::optional<ShippedLanguage> english_;
 };
 
 }  // namespace
@@ -52,15 +54,15 @@ TEST_F(SysParaTest, ChoosingTheOnCaptionStoresOneAndReportsSuccess)
 {
     TfrmSysPara dialog;
     auto* run = dialog.findChild<QComboBox*>(QStringLiteral("cmbCheckPrtFwVerWhenRun"));
-    run->setCurrentIndex(run->findText(QStringLiteral("Lang_All_00010004_11")));
+    run->setCurrentIndex(run->findText(QStringLiteral("Yes")));
     auto* sel = dialog.findChild<QComboBox*>(QStringLiteral("cmbCheckPrtFwVerWhenSelPrt"));
-    sel->setCurrentIndex(sel->findText(QStringLiteral("Lang_All_00010005_11")));
+    sel->setCurrentIndex(sel->findText(QStringLiteral("No")));
     dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
     EXPECT_EQ(stored("CheckPrtFwVerWhenRun"), QStringLiteral("1"));
     EXPECT_EQ(stored("CheckPrtFwVerWhenSelPrt"), QStringLiteral("0"));
     EXPECT_EQ(ZumoVar->FwCheckOnRun, QStringLiteral("1"));
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("msgSSC"));
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Settings sent successfully."));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
@@ -70,7 +72,7 @@ TEST_F(SysParaTest, TheStoredValuesAreShownAndCancelStoresNothing)
     ZumoVar->FwCheckOnRun = QStringLiteral("0");
     TfrmSysPara dialog;
     auto* run = dialog.findChild<QComboBox*>(QStringLiteral("cmbCheckPrtFwVerWhenRun"));
-    EXPECT_EQ(run->currentText(), QStringLiteral("Lang_All_00010005_11"));
+    EXPECT_EQ(run->currentText(), QStringLiteral("No"));
     run->setCurrentIndex(0);
     dialog.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
     EXPECT_EQ(stored("CheckPrtFwVerWhenRun"), QStringLiteral("0"));
@@ -123,9 +125,9 @@ TEST_F(SysParaTest, AboutTakesTheNameFromTheLanguageFileAndKeepsItInTheEdition)
     const syspara::AboutTexts t = syspara::AboutTextsFor(edition);
     EXPECT_EQ(t.name, QStringLiteral("Velka Utility For Label"));
     EXPECT_EQ(edition->AboutName, QStringLiteral("Velka Utility For Label"));
-    EXPECT_EQ(t.version, QStringLiteral("FormAbout_lblVersionV9"));
+    EXPECT_EQ(t.version, QStringLiteral("Version: V9"));
     EXPECT_EQ(t.web, QStringLiteral("https://example.invalid"));
-    EXPECT_EQ(t.email, QStringLiteral("FormAbout_lblE1"));
+    EXPECT_EQ(t.email, QStringLiteral("support@velka-printers.example"));
 }
 
 TEST_F(SysParaTest, AboutWithAMissingLogoAndClearOnErrorShowsNoPictureAndNoError)
@@ -150,6 +152,7 @@ TEST_F(SysParaTest, AnOptionThatCannotBeStoredGivesAnErrorAndNoSuccess)
     dialog.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].kind, core::BoxKind::Error);
-    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("Lang_Svc_OptionNotSaved")));
+    EXPECT_TRUE(boxes.boxes()[0].text.startsWith(QStringLiteral("The option could not be saved. (")))
+        << boxes.boxes()[0].text.toStdString();
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }

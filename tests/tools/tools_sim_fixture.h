@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../printer/sim_link_fixture.h"
+#include "../shipped_language.h"
 
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
@@ -10,22 +11,26 @@
 #include "tools/service_context.h"
 
 #include <QSet>
+#include <optional>
 #include <QStringList>
 
 // SimLinkTest gives the short link time limits, instant waits and the recording dialogs; its own
-// simulator stays idle while the global port talks to `printer`. Language texts read as "<key>".
+// simulator stays idle while the global port talks to `printer`. Language texts come from the shipped
+// English files.
 class ToolsSimTest : public SimLinkTest {
 protected:
-    ToolsSimTest(const char* model, int generation) : printer(QLatin1String(model), generation), model_(model) {}
+    // The texts are there from construction on, for the windows a derived fixture makes as members.
+    ToolsSimTest(const char* model, int generation) : printer(QLatin1String(model), generation), model_(model)
+    {
+        english_.emplace();
+    }
 
     void SetUp() override
     {
         SimLinkTest::SetUp();
-        core::setLangTextProvider([](const QString& key) { return QLatin1Char('<') + key + QLatin1Char('>'); });
+        english_.reset();  // the link settings reset the globals: point them at the shipped files again
+        english_.emplace();
         ASSERT_TRUE(printer.start(0));
-        MsgTitleError = QStringLiteral("Error");
-        MsgTitleMessage = QStringLiteral("Message");
-        ErrOpenPortText = QStringLiteral("Open port failed");
         PortSetting = printer.portString();
         ASSERT_EQ(EscCreatePrinter(QStringLiteral("YD912")), 0);
     }
@@ -36,7 +41,7 @@ protected:
         (void)DiscardPendingInput(1, 1);
         EscDestroyPrinter();
         printer.stop();
-        core::setLangTextProvider({});
+        english_.reset();
         SimLinkTest::TearDown();
     }
 
@@ -67,12 +72,14 @@ protected:
     }
 
     static QByteArray cmd(const QByteArray& body) { return sim::commandPrefix() + body + "\r\n"; }
-    static QString key(const char* k) { return QLatin1Char('<') + QLatin1String(k) + QLatin1Char('>'); }
+    // The text of a language key as the user reads it.
+    static QString key(const char* k) { return ShippedLanguage::text(k); }
 
     sim::PrinterSimulator printer;
 
 private:
     const char* model_;
+    std::optional<ShippedLanguage> english_;
 };
 
 // A detector that reports a fixed generation without talking to the printer.

@@ -3,6 +3,7 @@
 
 #include "../printer/sim_link_fixture.h"
 #include "../private_folders.h"
+#include "../shipped_language.h"
 
 #include "core/mdlGlobal.h"
 #include "printer/PrinterCMD.h"
@@ -68,20 +69,6 @@ private:
     mutable std::mutex mutex_;
 };
 
-// Texts that name their key, so a test sees which text was shown.
-inline firmware::FirmwareTexts keyTexts()
-{
-    return firmware::FirmwareTexts::fromLookup([](const QString& key) {
-        if (key == QLatin1String("Lang_Word_WaitPrtReady") || key == QLatin1String("Lang_FwPacketRefused") ||
-            key == QLatin1String("Lang_FwNoAck") || key == QLatin1String("Lang_FwWriteFailed") ||
-            key == QLatin1String("Lang_FwStatusRejected"))
-            return QStringLiteral("[%1 %s]").arg(key);
-        if (key == QLatin1String("Lang_Word_DownloadFile"))
-            return QStringLiteral("[%1 %s %s %s]").arg(key);
-        return QStringLiteral("[%1]").arg(key);
-    });
-}
-
 template <int Generation>
 class FirmwareSimTest : public SimLinkTest {
 protected:
@@ -89,15 +76,14 @@ protected:
     {
         SimLinkTest::SetUp();
         ASSERT_TRUE(folders.valid());
+        english.emplace();
         ASSERT_TRUE(printer.start(0));
-        MsgTitleError = QStringLiteral("Error");
-        ErrOpenPortText = QStringLiteral("Open port failed");
         PortSetting = printer.portString();
         ASSERT_EQ(EscCreatePrinter(QStringLiteral("YD912")), 0);
         dev.PortName = PortSetting;
         dev.PortTypeId = 4;
         dev.PrinterCreated = 1;
-        texts = keyTexts();
+        texts = firmware::FirmwareTexts::fromLookup(core::langText);
     }
 
     void TearDown() override
@@ -107,6 +93,7 @@ protected:
         ClosePortQuiet();
         EscDestroyPrinter();
         printer.stop();
+        english.reset();
         SimLinkTest::TearDown();
     }
 
@@ -160,6 +147,7 @@ protected:
     }
 
     PrivateFolders folders;
+    std::optional<ShippedLanguage> english;  // the texts the user reads (English)
     sim::PrinterSimulator printer{QStringLiteral("qM5C"), Generation};
     TDevPrt dev;
     firmware::FirmwareTexts texts;

@@ -3,6 +3,7 @@
 
 #include "../event_wait.h"
 #include "../printer/sim_link_fixture.h"
+#include "../shipped_language.h"
 
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
@@ -33,13 +34,7 @@ protected:
     {
         settings_.emplace(&boxes);
         ResetDownTransferState();
-        // Every text is its own key, so a test can tell which text a control or box shows.
-        core::setLangTextProvider([](const QString& key) {
-            return key == QLatin1String("ProgressInfo") ? QStringLiteral("{0} / {1}") : key;
-        });
-        MsgTitleError = QStringLiteral("_MSG_Title_Error");
-        MsgTitleMessage = QStringLiteral("_MSG_Title_Message");
-        MsgTitleWarn = QStringLiteral("_MSG_Title_Warn");
+        english.emplace();
         SetFtnCurrentModel(model());
         sim = std::make_unique<sim::PrinterSimulator>(model(), 2);
         ASSERT_TRUE(sim->start(0));
@@ -55,11 +50,14 @@ protected:
         (void)DiscardPendingInput(1, 1);
         EscDestroyPrinter();
         sim->stop();
-        core::setLangTextProvider({});
+        english.reset();
         SetFtnCurrentModel(QString());
         ResetDownTransferState();
         settings_.reset();
     }
+
+    // The text of a language key as the user reads it (English).
+    static QString text(const char* key) { return ShippedLanguage::text(key); }
 
     QString writeFile(const QString& name, const QByteArray& bytes)
     {
@@ -145,11 +143,12 @@ protected:
         EXPECT_TRUE(c.button->isEnabled());
         for (const QWidget* w : c.stayEnabled)
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-        EXPECT_EQ(c.button->text(), QStringLiteral("FormDownloadFont_btnDownloadCancel"));
+        EXPECT_EQ(c.button->text(), text("FormDownloadFont_btnDownloadCancel"));
         EXPECT_TRUE(c.progressLabel->isVisibleTo(c.frame));
         EXPECT_TRUE(c.progressBar->isVisibleTo(c.frame));
+        // The shipped template: "{0} KB / {1} KB" filled with the bar's position and maximum.
         EXPECT_EQ(c.progressLabel->text(),
-                  QStringLiteral("%1 / %2").arg(c.progressBar->value()).arg(c.progressBar->maximum()));
+                  QStringLiteral("%1 KB / %2 KB").arg(c.progressBar->value()).arg(c.progressBar->maximum()));
         EXPECT_EQ(changes, QList<bool>{true});
 
         ASSERT_TRUE(waitFor([&] { return !c.running(); }));
@@ -162,6 +161,7 @@ protected:
 
     std::unique_ptr<sim::PrinterSimulator> sim;
     core::RecordingDialogService boxes;
+    std::optional<ShippedLanguage> english;
     QTemporaryDir dir;
 
 private:

@@ -1,5 +1,6 @@
 // End-to-end tests of the file download against the printer simulator, for both protocol generations.
 #include "../printer/sim_link_fixture.h"
+#include "../shipped_language.h"
 #include "bytes_assert.h"
 
 #include "printer_sim.h"
@@ -83,9 +84,7 @@ protected:
     {
         settings_.emplace(&boxes);
         ResetDownTransferState();
-        core::setLangTextProvider([](const QString& key) {
-            return key == QLatin1String("ProgressInfo") ? QStringLiteral("{0} KB / {1} KB") : key;
-        });
+        english.emplace();
         sim = std::make_unique<sim::PrinterSimulator>(QStringLiteral("YD912"), generation());
         ASSERT_TRUE(sim->start(0));
         ASSERT_EQ(EscCreatePrinter(QStringLiteral("YD912")), 0);
@@ -103,7 +102,7 @@ protected:
         (void)DiscardPendingInput(1, 1); // with the port closed: forgets any "reply pending" note
         EscDestroyPrinter();
         sim->stop();
-        core::setLangTextProvider({});
+        english.reset();
         ResetDownTransferState();
         settings_.reset();
     }
@@ -204,6 +203,7 @@ protected:
     }
 
     std::unique_ptr<sim::PrinterSimulator> sim;
+    std::optional<ShippedLanguage> english;
     core::RecordingDialogService boxes;
     QTemporaryDir dir;
 

@@ -50,7 +50,7 @@ TEST_F(OtaSim, UpgradeModeSendsTheNoticeReconnectsAndSends)
     EXPECT_EQ(notices, 2);
     EXPECT_GE(printer.connectionsAccepted(), 2);
     EXPECT_TRUE(progress.texts.contains(texts.NoticeSent));
-    EXPECT_TRUE(progress.texts.contains(QStringLiteral("[Lang_Word_WaitPrtReady 0]")));
+    EXPECT_TRUE(progress.texts.contains(QStringLiteral("Waiting for the printer to get ready... 0 s")));
     const auto image = lastImage();
     ASSERT_TRUE(image.has_value());
     EXPECT_TRUE(image->data == contents(path));

@@ -12,14 +12,16 @@ using namespace firmware;
 
 namespace {
 
+// The window's texts for the sender, from the shipped language file.
 FirmwareUpdateTexts updateTexts()
 {
-    return {.MsgPNR = QStringLiteral("[msgPNR]"),
-            .MsgUS = QStringLiteral("[msgUS]"),
-            .MsgUF = QStringLiteral("[msgUF]"),
-            .MsgRP = QStringLiteral("[msgRP]"),
-            .MsgSRP = QStringLiteral("[msgSRP]"),
-            .MsgARP = QStringLiteral("[msgARP]")};
+    const auto text = [](const char* key) { return core::langText(QLatin1String(key)); };
+    return {.MsgPNR = text("msgPNR"),
+            .MsgUS = text("msgUS"),
+            .MsgUF = text("msgUF"),
+            .MsgRP = text("msgRP"),
+            .MsgSRP = text("msgSRP"),
+            .MsgARP = text("msgARP")};
 }
 
 constexpr qsizetype kFileBytes = 2 * 8192 + 1;  // three chunks or packets, the last of 1 byte
@@ -48,7 +50,7 @@ TEST_F(RawStreamSim, SendsTheHeaderTheChunksAndTheEndMark)
     const QString path = makeFile("fw.img", kFileBytes);
     const FirmwareUpdateResult r = run(path);
     EXPECT_EQ(r.outcome, Outcome::Succeeded);
-    EXPECT_EQ(r.message, QStringLiteral("[msgUS]\r\n[msgARP]"));
+    EXPECT_EQ(r.message, QStringLiteral("Firmware update succeeded.\r\nPlease restart the printer to finish the update."));
     EXPECT_EQ(counters.blocksSent.load(), 3);
     EXPECT_EQ(counters.blockCount.load(), 3);
     ASSERT_TRUE(printer.waitIdle(2000));
@@ -105,10 +107,10 @@ sim::Faults linkFault(void (*change)(sim::Faults&))
 INSTANTIATE_TEST_SUITE_P(
     Printer, RawStreamFaults,
     ::testing::Values(
-        RawFault{"refused_start", rawFault([](sim::FirmwareFaults& f) { f.refuseStart = true; }), {}, "[msgPNR](ERRNO:02)(2)"},
-        RawFault{"silent_printer", {}, linkFault([](sim::Faults& f) { f.silent = true; }), "[msgPNR](ERRNO:01)"},
-        RawFault{"one_byte_answer", {}, linkFault([](sim::Faults& f) { f.shortReplyBytes = 1; }), "[msgPNR](ERRNO:03)"},
-        RawFault{"dropped_connection", rawFault([](sim::FirmwareFaults& f) { f.dropAfterBytes = 8192; }), {}, "[msgUF]\r\n[msgRP]"}),
+        RawFault{"refused_start", rawFault([](sim::FirmwareFaults& f) { f.refuseStart = true; }), {}, "The printer does not respond. (ERRNO:02)(2)"},
+        RawFault{"silent_printer", {}, linkFault([](sim::Faults& f) { f.silent = true; }), "The printer does not respond. (ERRNO:01)"},
+        RawFault{"one_byte_answer", {}, linkFault([](sim::Faults& f) { f.shortReplyBytes = 1; }), "The printer does not respond. (ERRNO:03)"},
+        RawFault{"dropped_connection", rawFault([](sim::FirmwareFaults& f) { f.dropAfterBytes = 8192; }), {}, "Firmware update failed.\r\nPlease restart the printer and try again."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RawStreamSim, ASlowReaderStillGetsEveryByteBeforeSuccess)
@@ -131,7 +133,7 @@ TEST_F(PacketUpdateSim, SendsOnePacketPerAcknowledgementAndTheEndMark)
     const QString path = makeFile("fw.img", kFileBytes);
     const FirmwareUpdateResult r = run(path);
     EXPECT_EQ(r.outcome, Outcome::Succeeded);
-    EXPECT_EQ(r.message, QStringLiteral("[msgUS]\r\n[msgSRP]"));
+    EXPECT_EQ(r.message, QStringLiteral("Firmware update succeeded.\r\nThe printer restarts to apply the changes."));
     ASSERT_TRUE(printer.waitIdle(2000));
     const auto image = lastImage();
     ASSERT_TRUE(image.has_value());
@@ -150,7 +152,7 @@ TEST_F(PacketUpdateSim, ARefusedPacketEndsTheTransferWithoutTheEndMark)
     setFirmwareFaults(f);
     const FirmwareUpdateResult r = run(makeFile("fw.img", kFileBytes));
     EXPECT_EQ(r.outcome, Outcome::Failed);
-    EXPECT_EQ(r.message, QStringLiteral("[msgUF]\r\n[msgRP]"));
+    EXPECT_EQ(r.message, QStringLiteral("Firmware update failed.\r\nPlease restart the printer and try again."));
     ASSERT_TRUE(printer.waitIdle(2000));
     const auto image = lastImage();
     ASSERT_TRUE(image.has_value());
@@ -269,10 +271,10 @@ sim::FirmwareFaults dfuFault(void (*change)(sim::FirmwareFaults&))
 INSTANTIATE_TEST_SUITE_P(
     Printer, DfuFaults,
     ::testing::Values(
-        DfuFault{"status_one", dfuFault([](sim::FirmwareFaults& f) { f.forcedStatus = 1; }), "[Lang_FwStatusRejected 1]"},
-        DfuFault{"status_255", dfuFault([](sim::FirmwareFaults& f) { f.forcedStatus = 255; }), "[Lang_FwStatusRejected 255]"},
-        DfuFault{"missing_status_byte", dfuFault([](sim::FirmwareFaults& f) { f.silentStatus = true; }), "[Lang_FwNoStatus]"},
-        DfuFault{"no_answer_to_the_head", dfuFault([](sim::FirmwareFaults& f) { f.refuseStart = true; }), "[Lang_FwNoAck 0]"},
+        DfuFault{"status_one", dfuFault([](sim::FirmwareFaults& f) { f.forcedStatus = 1; }), "The printer rejected the image (status 1)."},
+        DfuFault{"status_255", dfuFault([](sim::FirmwareFaults& f) { f.forcedStatus = 255; }), "The printer rejected the image (status 255)."},
+        DfuFault{"missing_status_byte", dfuFault([](sim::FirmwareFaults& f) { f.silentStatus = true; }), "The printer did not report whether it accepted the image."},
+        DfuFault{"no_answer_to_the_head", dfuFault([](sim::FirmwareFaults& f) { f.refuseStart = true; }), "The printer did not acknowledge the data at byte 0."},
         DfuFault{"dropped_connection", dfuFault([](sim::FirmwareFaults& f) { f.dropAfterBytes = 1024; }), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,6 +1,7 @@
 // End-to-end quick font-library downloads against the simulator: packets, refusals, rejected and missing acknowledgements.
 #include "../printer/sim_link_fixture.h"
 #include "../private_folders.h"
+#include "../shipped_language.h"
 
 #include "printer/PrinterCMD.h"
 #include "printer/mdlDevPrt.h"
@@ -41,27 +42,6 @@ public:
     bool infoVisible = false;
 };
 
-FontLibRunTexts englishTexts()
-{
-    FontLibRunTexts t;
-    t.OpenPortSucc = QStringLiteral("port open");
-    t.OpenPortFail1 = QStringLiteral("port failed");
-    t.PrtIsNotAllow = QStringLiteral("not allowed");
-    t.PrtIsAllow = QStringLiteral("allowed");
-    t.ResponseNotRecv = QStringLiteral("no response yet");
-    t.WordDownload = QStringLiteral("Download");
-    t.WordSpace = QStringLiteral(" ");
-    t.WordSuccess = QStringLiteral("success");
-    t.WordFail = QStringLiteral("failed");
-    t.WordExclamation = QStringLiteral("!");
-    t.WordBreakDown = QStringLiteral("Break down");
-    t.ErrFileNotExist = QStringLiteral("file missing");
-    t.MsgRP = QStringLiteral("restart the printer");
-    t.FileEmpty = QStringLiteral("file empty");
-    t.TransferBusy = QStringLiteral("busy");
-    return t;
-}
-
 QByteArray pattern(int n)
 {
     QByteArray b(n, '\0');
@@ -76,19 +56,19 @@ protected:
     {
         SimLinkTest::SetUp();
         ASSERT_TRUE(folders.valid());
-        MsgTitleError = QStringLiteral("Error");
-        ErrOpenPortText = QStringLiteral("Open port failed");
+        english.emplace();
         PortSetting = sim.portString();
         ASSERT_EQ(EscCreatePrinter(QStringLiteral("qM3A")), 0);
         dev.PortName = PortSetting;
         dev.PortTypeId = 4;
         dev.PrinterCreated = 1;
-        run.Texts = englishTexts();
+        run.Texts = FontLibRunTexts::load();
     }
     void TearDown() override
     {
         dev.ClosePort(false);
         EscDestroyPrinter();
+        english.reset();
         SimLinkTest::TearDown();
     }
 
@@ -126,6 +106,7 @@ protected:
     }
 
     PrivateFolders folders;
+    std::optional<ShippedLanguage> english;
     TDevPrt dev;
     FontLibType1Run run;
     RecordingSink sink;
@@ -141,9 +122,9 @@ TEST_F(FontLibSim, aHundredByteFileGoesAsOnePacketAndReportsSuccess)
     EXPECT_EQ(r.data, data);
     EXPECT_EQ(r.packetsAccepted, 1);
     EXPECT_TRUE(r.notes.isEmpty()) << r.notes.join('\n').toStdString();
-    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download success!"));
-    EXPECT_TRUE(sink.logLines.contains(QStringLiteral("port open")));
-    EXPECT_TRUE(sink.logLines.contains(QStringLiteral("allowed")));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download  succeeded! "));
+    EXPECT_TRUE(sink.logLines.contains(QStringLiteral("The port is open.")));
+    EXPECT_TRUE(sink.logLines.contains(QStringLiteral("The printer accepts the font library.")));
     EXPECT_EQ(sink.appended, QStringLiteral("."));
     EXPECT_EQ(sink.properties.last(), QStringLiteral("proA.Visible=0"));
     EXPECT_FALSE(PortIsOpenNow(EscPrinterHandle.load())) << "the run closes the port it opened";
@@ -181,7 +162,7 @@ TEST_F(FontLibSim, oneRefusalIsAskedAgainAndTwoRefusalsEndTheRunWithoutPackets)
     }
     EXPECT_EQ(send(pattern(300)), FontLibResult::Success);
     EXPECT_EQ(received().requests, 2);
-    EXPECT_TRUE(sink.logLines.contains(QStringLiteral("not allowed")));
+    EXPECT_TRUE(sink.logLines.contains(QStringLiteral("The printer is not ready for the font library; asking again...")));
 
     sim.withFontLib([](sim::FontLibReceiver& r) { r.clear(); });
     sim.clearLog();
@@ -194,7 +175,7 @@ TEST_F(FontLibSim, oneRefusalIsAskedAgainAndTwoRefusalsEndTheRunWithoutPackets)
     EXPECT_EQ(send(pattern(300)), FontLibResult::Refused);
     EXPECT_EQ(received().requests, 2);
     EXPECT_EQ(packetsSeen(), 0) << "no packet follows two refusals";
-    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download failed! restart the printer"));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download  failed!  Please restart the printer and try again."));
 }
 
 TEST_F(FontLibSim, noAnswerToTheRequestEndsTheRun)
@@ -299,8 +280,8 @@ TEST_F(FontLibSim, aSilentPrinterEndsTheRunAfterItsReadsWithAMessage)
     }
     EXPECT_EQ(send(pattern(4096 * 3)), FontLibResult::ReplyMissing);
     EXPECT_EQ(received().sendsOfPacket(1), 1) << "a missing reply is not answered by sending again";
-    EXPECT_EQ(sink.logLines.count(QStringLiteral("no response yet")), 4);
-    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download failed! restart the printer"));
+    EXPECT_EQ(sink.logLines.count(QStringLiteral("No reply from the printer yet; reading again...")), 4);
+    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download  failed!  Please restart the printer and try again."));
     EXPECT_FALSE(PortIsOpenNow(EscPrinterHandle.load()));
 }
 
@@ -314,16 +295,16 @@ TEST_F(FontLibSim, aDroppedConnectionEndsTheRunAsAFailure)
     const FontLibResult r = send(pattern(4096 * 3));
     EXPECT_TRUE(r == FontLibResult::ReplyMissing || r == FontLibResult::WriteFailed) << FontLibResultText(r);
     EXPECT_FALSE(received().complete);
-    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download failed! restart the printer"));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download  failed!  Please restart the printer and try again."));
 }
 
 TEST_F(FontLibSim, anEmptyOrMissingFileSendsNothing)
 {
     EXPECT_EQ(send(QByteArray()), FontLibResult::FileEmpty);
-    EXPECT_EQ(sink.texts.last(), QStringLiteral("file empty"));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral("The font library file is empty; nothing was sent."));
     run.FileName = folders.root + QStringLiteral("/none.prtf");
     EXPECT_EQ(run.run(dev, sink, [] { return false; }), FontLibResult::FileMissing);
-    EXPECT_EQ(sink.texts.last(), QStringLiteral("file missing"));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral("The file does not exist."));
     EXPECT_EQ(sim.connectionsAccepted(), 0);
 }
 
@@ -348,7 +329,7 @@ TEST_F(FontLibSim, theWorkerThreadReportsThroughItsSignals)
 {
     TDownFontLibType1Thread worker(&dev);
     worker.FileName = writeFile(pattern(100));
-    worker.LangTexts = englishTexts();
+    worker.LangTexts = FontLibRunTexts::load();
     QStringList texts;
     QObject::connect(&worker, &TDownFontLibType1Thread::OnShowProgressInfo, [&](const QString& t) { texts.append(t); });
     QEventLoop loop;
@@ -360,7 +341,7 @@ TEST_F(FontLibSim, theWorkerThreadReportsThroughItsSignals)
     QCoreApplication::processEvents();
     EXPECT_EQ(worker.result(), FontLibResult::Success);
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_EQ(texts.last(), QStringLiteral("Download success!"));
+    EXPECT_EQ(texts.last(), QStringLiteral("Download  succeeded! "));
 }
 
 }  // namespace

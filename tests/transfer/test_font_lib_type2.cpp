@@ -1,6 +1,7 @@
 // The command library's font-library download: the message handler table, and the pump fed by the stand-in library's own thread.
 #include "../event_wait.h"
 #include "../private_folders.h"
+#include "../shipped_language.h"
 #include "cmds_stub_paths.h"
 
 #include "core/cmds_library.h"
@@ -33,24 +34,6 @@ public:
     QStringList lines;
 };
 
-FontLibType2Texts texts()
-{
-    FontLibType2Texts t;
-    t.OpenPortSucc = QStringLiteral("open");
-    t.OpenPortFail1 = QStringLiteral("not open");
-    t.WordDownload = QStringLiteral("Download");
-    t.WordSpace = QStringLiteral(" ");
-    t.WordSuccess = QStringLiteral("success");
-    t.WordFail = QStringLiteral("failed");
-    t.WordExclamation = QStringLiteral("!");
-    t.MsgRP = QStringLiteral("restart");
-    t.PkgResponseFail = QStringLiteral("no packet reply");
-    t.PkgReadTimes = QStringLiteral("{0} read {1} times");
-    t.WordPrt = QStringLiteral("printer");
-    t.ProgressSizesFmt = QStringLiteral("{4}KB of {0}MB{1}KB");
-    return t;
-}
-
 struct MsgCase {
     const char* name;
     int kind;
@@ -69,7 +52,11 @@ void PrintTo(const MsgCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class FontLibType2Handler : public ::testing::TestWithParam<MsgCase> {};
+// The handler shows the shipped English texts.
+class FontLibType2Handler : public ::testing::TestWithParam<MsgCase> {
+protected:
+    ShippedLanguage english;
+};
 
 TEST_P(FontLibType2Handler, appliesTheRowsOfItsSubKind)
 {
@@ -83,7 +70,7 @@ TEST_P(FontLibType2Handler, appliesTheRowsOfItsSubKind)
     msg.Info3 = QString::fromUtf8(c.info3);
     msg.Info4 = QString::fromUtf8(c.info4);
     RecordingTarget target;
-    const QString error = HandleFontLibType2Msg(msg, texts(), target);
+    const QString error = HandleFontLibType2Msg(msg, FontLibType2Texts::load(), target);
     EXPECT_EQ(target.lines.join(QLatin1Char('|')), QString::fromUtf8(c.effects));
     EXPECT_EQ(!error.isEmpty(), c.error) << error.toStdString();
     if (c.error) {
@@ -97,21 +84,27 @@ INSTANTIATE_TEST_SUITE_P(
         MsgCase{"text", 1, 1, "sending", "", "", "", "", "text=sending"},
         MsgCase{"package_index_zero_sets_the_bar_to_one", 1, 2, "", "TotalPackage:3", "CurrPkgIdx:0", "", "", "pos=1"},
         MsgCase{"sizes_need_both_keys", 1, 2, "", "", "", "TotalSize:3072", "", ""},
-        MsgCase{"sizes", 1, 2, "", "", "CurrPkgIdx:1", "TotalSize:3072", "DownedSizeNum:2048", "pos=2|text=2KB of 0MB3KB"},
+        // The bytes sent come first, then the size of the whole file.
+        MsgCase{"sizes_sent_then_total", 1, 2, "", "", "CurrPkgIdx:1", "TotalSize:5242880", "DownedSizeNum:3500000",
+                "pos=2|text=3 MB 345 KB 992 B / 5 MB 0 KB 0 B"},
         MsgCase{"max_without_visibility", 1, 3, "", "proA.Max:120", "", "", "", "max=120"},
         MsgCase{"visibility", 1, 3, "", "proA.Visible:1", "", "", "", "bar=1"},
         MsgCase{"label_hidden", 1, 3, "", "LblPInfo.Visible:0", "", "", "", "label=0"},
         MsgCase{"position", 1, 3, "", "proA.Position:7", "", "", "", "pos=7"},
-        MsgCase{"port_open", 1, 4, "", "OpenPortState:1", "", "", "", "text=open"},
-        MsgCase{"port_not_open", 1, 4, "", "OpenPortState:0", "", "", "", "text=not open"},
-        MsgCase{"done", 1, 4, "", "DownResState:1", "", "", "", "finish|text=Download success!|caption"},
-        MsgCase{"failed", 1, 4, "", "DownResState:0", "", "", "", "finish|text=Download failed! restart|caption"},
+        MsgCase{"port_open", 1, 4, "", "OpenPortState:1", "", "", "", "text=The port is open."},
+        MsgCase{"port_not_open", 1, 4, "", "OpenPortState:0", "", "", "",
+                "text=Could not open the printer port. Please check the connection."},
+        MsgCase{"done", 1, 4, "", "DownResState:1", "", "", "", "finish|text=Download  succeeded! |caption"},
+        MsgCase{"failed", 1, 4, "", "DownResState:0", "", "", "",
+                "finish|text=Download  failed!  Please restart the printer and try again.|caption"},
         MsgCase{"seconds", 1, 4, "", "DownResState_2:1", "Res_DownSeconds:12", "", "",
-                "final=Download success!(12s)|text=Download success!(12s)"},
+                "final=Download  succeeded! (12s)|text=Download  succeeded! (12s)"},
         MsgCase{"thread_finished", 1, 4, "", "ThdFinished:1", "", "", "", "finish|caption|timer"},
         MsgCase{"thread_ended_badly", 1, 4, "", "ThdFinished:0", "", "", "", "finish"},
-        MsgCase{"packet_reply_missing", 1, 4, "", "DownPkgResponseState:0", "", "", "", "text=no packet reply"},
-        MsgCase{"read_times", 1, 4, "", "DownPkgResponseReadTimeNum:3", "", "", "", "text=printer read 3 times"},
+        MsgCase{"packet_reply_missing", 1, 4, "", "DownPkgResponseState:0", "", "", "",
+                "text=The printer did not acknowledge a data packet."},
+        MsgCase{"read_times", 1, 4, "", "DownPkgResponseReadTimeNum:3", "", "", "",
+                "text=Waiting for the printer to answer (3)..."},
         MsgCase{"other_kind_dropped", 2, 4, "", "DownResState:1", "", "", "", ""},
         MsgCase{"not_a_number", 1, 3, "", "proA.Max:abc", "", "", "", "", true}),
     [](const ::testing::TestParamInfo<MsgCase>& info) { return info.param.name; });
@@ -154,10 +147,11 @@ protected:
     {
         return [this](const TTypCEDMsg& m) {
             EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-            (void)HandleFontLibType2Msg(m, texts(), target);
+            (void)HandleFontLibType2Msg(m, FontLibType2Texts::load(), target);
         };
     }
 
+    ShippedLanguage english;
     PrivateFolders folders;
     QString logPath;
     RecordingTarget target;
@@ -170,10 +164,20 @@ TEST_F(FontLibType2Stub, theLibrarysOwnThreadDrivesTheFrameThroughThePumpInOrder
     ASSERT_EQ(run->start(QStringLiteral("  /x/lib.bin  "), handler()), FontLibType2Run::StartResult::Started);
     EXPECT_EQ(run->taskId(), QStringLiteral("task-7"));
     ASSERT_TRUE(waitFor([&] { return target.lines.contains(QStringLiteral("timer")); }));
-    const QStringList expected = {"text=open", "max=3", "bar=1", "pos=1", "text=1KB of 0MB3KB", "pos=2",
-                                  "text=2KB of 0MB3KB", "pos=3", "text=3KB of 0MB3KB",
-                                  "final=Download success!(12s)", "text=Download success!(12s)", "finish",
-                                  "caption", "timer"};
+    const QStringList expected = {"text=The port is open.",
+                                  "max=3",
+                                  "bar=1",
+                                  "pos=1",
+                                  "text=0 MB 1 KB 0 B / 0 MB 3 KB 0 B",
+                                  "pos=2",
+                                  "text=0 MB 2 KB 0 B / 0 MB 3 KB 0 B",
+                                  "pos=3",
+                                  "text=0 MB 3 KB 0 B / 0 MB 3 KB 0 B",
+                                  "final=Download  succeeded! (12s)",
+                                  "text=Download  succeeded! (12s)",
+                                  "finish",
+                                  "caption",
+                                  "timer"};
     EXPECT_EQ(target.lines, expected);
     EXPECT_TRUE(run->pumpRunning()) << "the pump keeps running after the task until the next start or a stop";
     run->stop();

@@ -40,7 +40,7 @@ protected:
     }
     static bool idle(const TfraDownAutoTempFile& frame)
     {
-        return frame.btnDLFile->text() == QLatin1String("FormDownloadFont_btnDownload") && !frame.TransferRunning() &&
+        return frame.btnDLFile->text() == text("FormDownloadFont_btnDownload") && !frame.TransferRunning() &&
                !DownTransferRunning() && PortIsOpen.load() == 0;
     }
     static QStringList listed(const TfraDownAutoTempFile& frame)
@@ -67,8 +67,8 @@ TEST_F(AutoTempKbSim, TheFrameOnlyHandlesAutomaticTemplates)
     EXPECT_FALSE(frame.cmbPPL->isVisibleTo(&frame));
     EXPECT_EQ(frame.cmbPPL->currentText(), QStringLiteral("ZPL"));
     EXPECT_TRUE(frame.btnCloseSwitchAutoform->isVisibleTo(&frame));
-    EXPECT_EQ(frame.btnCloseSwitchAutoform->text(), QStringLiteral("btnSwitchAutoform2"));
-    EXPECT_EQ(frame.btnSwitchAutoform->text(), QStringLiteral("btnSwitchAutoform1"));
+    EXPECT_EQ(frame.btnCloseSwitchAutoform->text(), text("btnSwitchAutoform2"));
+    EXPECT_EQ(frame.btnSwitchAutoform->text(), text("btnSwitchAutoform1"));
 }
 
 TEST_F(AutoTempPlainSim, TheSwitchOffButtonFollowsTheModel)
@@ -96,7 +96,7 @@ TEST_F(AutoTempPlainSim, ListsTheWholeReplyAsOneEntryAndReadsTheMode)
     frame.btnGetAutoTmp->click();
     EXPECT_EQ(listed(frame), QStringList{QStringLiteral("A1.zpl.prn,B2.prn")});
     EXPECT_TRUE(commandLines().contains("getval autoform_switch"));
-    EXPECT_EQ(frame.btnSwitchAutoform->text(), QStringLiteral("btnSwitchAutoform2"));
+    EXPECT_EQ(frame.btnSwitchAutoform->text(), text("btnSwitchAutoform2"));
 }
 
 TEST_F(AutoTempKbSim, DownloadKeepsTheNameWaitsForOkAndAddsItWithoutAsking)
@@ -116,7 +116,7 @@ TEST_F(AutoTempKbSim, DownloadKeepsTheNameWaitsForOkAndAddsItWithoutAsking)
     EXPECT_TRUE(sameBytes(lastFile().data, data));
     EXPECT_EQ(listed(frame), (QStringList{QStringLiteral("A1.prn"), QStringLiteral("NEW.PRN")}));
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("_DownloadSuccess"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("_DownloadSuccess"));
     EXPECT_TRUE(idle(frame));
 }
 
@@ -130,7 +130,7 @@ TEST_F(AutoTempKbSim, ANameAlreadyListedInAnyCaseIsRefusedBeforeAnythingIsSent)
     for (const QByteArray& line : commandLines())
         EXPECT_FALSE(line.startsWith("do download")) << line.constData();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("_MSG_Title_Warn"));
+    EXPECT_EQ(boxes.boxes()[0].caption, text("_MSG_Title_Warn"));
     EXPECT_EQ(blocksReceived(), 0);
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
@@ -181,7 +181,7 @@ TEST_F(AutoTempKbSim, PrintDeleteAndTheModeSwitchWithConfirmations)
     frame.btnPrintAutoTmp->click();
     EXPECT_TRUE(commandLines().isEmpty());
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("msgSM"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("msgSM"));
 
     frame.lsbAutoTmp->setCurrentRow(0);
     frame.btnPrintAutoTmp->click();
@@ -192,12 +192,12 @@ TEST_F(AutoTempKbSim, PrintDeleteAndTheModeSwitchWithConfirmations)
     frame.btnSwitchAutoform->click();
     EXPECT_TRUE(commandLines().contains("setval autoform_switch a1.prn"));
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Lang_Word_AutoTempFileOpenSucc"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("Lang_Word_AutoTempFileOpenSucc"));
     boxes.clear();
     frame.btnCloseSwitchAutoform->click();
     EXPECT_TRUE(commandLines().contains("setval autoform_switch off"));
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Lang_Word_AutoTempFileCloseSucc"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("Lang_Word_AutoTempFileCloseSucc"));
 
     // A confirmed delete removes the entry and the name; a refused one keeps both.
     frame.lsbAutoTmp->setCurrentRow(1);
@@ -213,7 +213,7 @@ TEST_F(AutoTempKbSim, PrintDeleteAndTheModeSwitchWithConfirmations)
     frame.btnDeleteAutoTmp->click();
     EXPECT_EQ(listed(frame), (QStringList{QStringLiteral("A1.prn"), QStringLiteral("C3.prn")}));
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("FormDownloadFont_ErrIO"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("FormDownloadFont_ErrIO"));
 
     // Delete all: every entry, from the last to the first, whatever the printer answers.
     sim->clearLog();
@@ -246,7 +246,7 @@ TEST_F(AutoTempPlainSim, EngineFaultsStopTheDownloadCleanly)
         choose(frame, path);
         ASSERT_TRUE(downloadToEnd(frame));
         ASSERT_EQ(boxes.boxes().size(), 1);
-        EXPECT_EQ(boxes.boxes()[0].text, QLatin1String(c.text));
+        EXPECT_EQ(boxes.boxes()[0].text, text(c.text));
         EXPECT_TRUE(idle(frame));
         setTransferFaults({});
     }

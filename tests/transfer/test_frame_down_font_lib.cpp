@@ -2,6 +2,8 @@
 #include "../event_wait.h"
 #include "../printer/sim_link_fixture.h"
 #include "../private_folders.h"
+#include "../shipped_language.h"
+#include "cmds_stub_paths.h"
 
 #include "core/cmds_library.h"
 #include "printer/PrinterCMD.h"
@@ -11,6 +13,7 @@
 #include "transfer/transfer_state.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -26,7 +29,7 @@ protected:
     {
         SimLinkTest::SetUp();
         ASSERT_TRUE(folders.valid());
-        MsgTitleError = QStringLiteral("Error");
+        english.emplace();
         PortSetting = sim.portString();
         ASSERT_EQ(EscCreatePrinter(QStringLiteral("qM3A")), 0);
         dev.PortName = PortSetting;
@@ -35,9 +38,9 @@ protected:
         frame.emplace();
         frame->CurrentModel = [this] { return model; };
         frame->DevPrt = &dev;
-        frame->MsgDLText = QStringLiteral("Download");
-        frame->MsgCCText = QStringLiteral("Cancel");
-        frame->MsgRPText = QStringLiteral("restart");
+        frame->MsgDLText = ShippedLanguage::text("msgDL");
+        frame->MsgCCText = ShippedLanguage::text("msgCC");
+        frame->MsgRPText = ShippedLanguage::text("msgRP");
         frame->ChooseFile = [this](const QString& filter) {
             lastFilter = filter;
             return chosen;
@@ -52,6 +55,10 @@ protected:
         frame.reset();
         dev.ClosePort(false);
         EscDestroyPrinter();
+        CmdsLibrary().UnloadCommandsDll();
+        qunsetenv("CMDS_STUB_FONTLIB");
+        qunsetenv("CMDS_STUB_LOG");
+        english.reset();
         SimLinkTest::TearDown();
     }
     QString writeFile(int size)
@@ -76,7 +83,27 @@ protected:
         return out;
     }
 
+    // The stand-in command library beside the program, answering the font-library start as `how` says.
+    void loadCommandLibrary(const char* how)
+    {
+        logPath = folders.root + QStringLiteral("/cmds.log");
+        qputenv("CMDS_STUB_LOG", QFile::encodeName(logPath));
+        qputenv("CMDS_STUB_FONTLIB", how);
+        ASSERT_TRUE(QDir().mkpath(folders.exe + QStringLiteral("PrtDll")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(STUB_CMDS_FULL_PATH), folders.exe + QLatin1String(kCmdsLibraryRelPath)));
+        ASSERT_TRUE(CmdsLibrary().LoadCommandsDll(folders.exe));
+    }
+    QStringList libraryCalls() const
+    {
+        QFile f(logPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
     PrivateFolders folders;
+    std::optional<ShippedLanguage> english;
+    QString logPath;
     TDevPrt dev;
     QWidget toolBar;
     QString model = QStringLiteral("qM3A");
@@ -158,8 +185,64 @@ TEST_F(FontLibFrame, aCommandLibraryModelWithoutTheLibraryIsRefusedWithAMessage)
     EXPECT_TRUE(toolBar.isEnabled());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
+    EXPECT_EQ(boxes.boxes().first().text,
+              QStringLiteral("This printer's font library is downloaded through the command library, which is not installed."));
     EXPECT_EQ(sim.connectionsAccepted(), 0);
 }
+
+struct RefusedStartCase {
+    const char* name;
+    const char* libraryAnswer;  // how the stand-in library answers the start
+    int nameLength;             // characters of the chosen file name
+    const char* message;        // the English text, "<file>" standing for the file name
+    bool libraryCalled;
+};
+
+void PrintTo(const RefusedStartCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FontLibFrameRefusedStart : public FontLibFrame, public ::testing::WithParamInterface<RefusedStartCase> {};
+
+// A start that the command library never takes up would leave the window locked on "Cancel" waiting
+// for messages that never come: the run ends at once, the controls come back and the user reads why.
+TEST_P(FontLibFrameRefusedStart, endsTheRunAtOnceAndNamesTheFile)
+{
+    const RefusedStartCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(loadCommandLibrary(c.libraryAnswer));
+    model = QStringLiteral("qR5Y");
+    const QString prefix = folders.root + QLatin1Char('/');
+    chosen = prefix + QString(c.nameLength - prefix.size() - 5, u'f') + QStringLiteral(".prtf");
+    ASSERT_EQ(chosen.size(), c.nameLength);
+    frame->btnSF->click();
+    int ends = 0;
+    QObject::connect(&*frame, &TfraDownFontLib::OnDownloadEnd, [&] { ++ends; });
+    frame->btnDownload->click();
+    EXPECT_FALSE(frame->Started());
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(frame->btnDownload->text(), QStringLiteral("Download"));
+    EXPECT_TRUE(frame->btnSF->isEnabled());
+    EXPECT_TRUE(frame->txtFileName->isEnabled());
+    EXPECT_TRUE(toolBar.isEnabled());
+    const QString expected = QString::fromUtf8(c.message).replace(QStringLiteral("<file>"), chosen);
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Error);
+    EXPECT_EQ(boxes.boxes().first().text, expected);
+    EXPECT_EQ(frame->lblProgressInfo->text(), expected);
+    EXPECT_FALSE(frame->lblProgressInfo->isHidden());
+    EXPECT_EQ(libraryCalls().filter(QStringLiteral("Cmds_PrtDown_FontLib_font_download|")).size(),
+              c.libraryCalled ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FontLibFrameRefusedStart,
+    ::testing::Values(
+        RefusedStartCase{"library_answers_zero", "refuse", 80,
+                         "The command library did not start the font library download of <file>.", true},
+        RefusedStartCase{"name_too_long_for_the_library", "events", 255,
+                         "The command library cannot take this file name (at most 254 characters): <file>", false}),
+    [](const ::testing::TestParamInfo<RefusedStartCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FontLibFrame, aModelWithoutFontLibrariesIgnoresTheClick)
 {

@@ -6,6 +6,7 @@
 
 #include "transfer/frame_down_key_fonts.h"
 
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,7 +37,7 @@ protected:
     }
     bool idle(const TfraDownPaperRollKey& frame) const
     {
-        return frame.btnDLFont->text() == QLatin1String("FormDownloadFont_btnDownload") && !frame.TransferRunning() &&
+        return frame.btnDLFont->text() == text("FormDownloadFont_btnDownload") && !frame.TransferRunning() &&
                !DownTransferRunning() && PortIsOpen.load() == 0;
     }
 };
@@ -46,8 +47,8 @@ TEST_F(KeyFrameSim, PaperKeyAnnouncesItsSizeAndSendsOneBlock)
     const QByteArray key = sample(300);
     TfrmDownPaperRollKey window;
     window.SetDownloadKind(2);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lang_Velka_00010001_11"));
-    EXPECT_EQ(window.Frame()->lblSelectFont->text(), QStringLiteral("Lang_Velka_00010002_11"));
+    EXPECT_EQ(window.windowTitle(), text("Lang_Velka_00010001_11"));
+    EXPECT_EQ(window.Frame()->lblSelectFont->text(), text("Lang_Velka_00010002_11"));
     TfraDownPaperRollKey& frame = *window.Frame();
     choose(frame, writeFile(QStringLiteral("key.pub"), key));
     ASSERT_TRUE(downloadToEnd(frame));
@@ -66,10 +67,13 @@ TEST_F(KeyFrameSim, PaperKeyAnnouncesItsSizeAndSendsOneBlock)
     EXPECT_EQ(file.state, sim::ReceivedFile::State::Complete);
     // The capacity is shown before the start and again after the last block.
     EXPECT_EQ(commandLines().count("getval use_capacity"), 3);
-    EXPECT_EQ(frame.lblSpace_Font->text(), QStringLiteral("SpaceInfo"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Free: [0-9,]+ bytes   Used: [0-9,]+ bytes$"))
+                    .match(frame.lblSpace_Font->text())
+                    .hasMatch())
+        << frame.lblSpace_Font->text().toStdString();
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].kind, core::BoxKind::Info);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("_DownloadSuccess"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("_DownloadSuccess"));
     EXPECT_TRUE(idle(frame));
 }
 
@@ -78,7 +82,7 @@ TEST_F(KeyFrameSim, RibbonKeyOf2048BytesGoesInExactlyTwoBlocks)
     const QByteArray key = sample(2048);
     TfrmDownPaperRollKey window;
     window.SetDownloadKind(3);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Lang_Velka_00010003_11"));
+    EXPECT_EQ(window.windowTitle(), text("Lang_Velka_00010003_11"));
     TfraDownPaperRollKey& frame = *window.Frame();
     choose(frame, writeFile(QStringLiteral("ribbon.pub"), key));
     ASSERT_TRUE(downloadToEnd(frame));
@@ -94,7 +98,7 @@ TEST_F(KeyFrameSim, FontOnTheFirstStorageIsStoredWithRPrefixAndListed)
 {
     TfrmDownPaperRollKey window;
     window.SetDownloadKind(1);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("btnT_Fonts"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Fonts"));
     TfraDownPaperRollKey& frame = *window.Frame();
     ASSERT_EQ(frame.cmbFontID->count(), 2);
     EXPECT_EQ(frame.cmbFontID->currentIndex(), 1); // the second storage is selected at start
@@ -111,7 +115,7 @@ TEST_F(KeyFrameSim, FontOnTheFirstStorageIsStoredWithRPrefixAndListed)
     bool listed = false;
     for (int i = 0; i < frame.lvFonts->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = frame.lvFonts->topLevelItem(i);
-        listed = listed || (item->text(1) == QLatin1String("Font.ttf") && item->text(0) == QLatin1String("cmbLakeBoart1"));
+        listed = listed || (item->text(1) == QLatin1String("Font.ttf") && item->text(0) == text("cmbLakeBoart1"));
     }
     EXPECT_TRUE(listed);
     EXPECT_TRUE(idle(frame));
@@ -140,8 +144,8 @@ TEST_F(KeyFrameSim, TooLargeAFileIsRefusedBeforeTheStartCommand)
     for (const QByteArray& line : commandLines())
         EXPECT_FALSE(line.startsWith("do rfid_limit_key_download")) << line.constData();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("_E_MRS"));
-    EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("_MSG_Title_Warn"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("_E_MRS"));
+    EXPECT_EQ(boxes.boxes()[0].caption, text("_MSG_Title_Warn"));
     EXPECT_TRUE(idle(frame));
 }
 
@@ -228,7 +232,7 @@ TEST_F(KeyFrameSim, EveryEngineFaultStopsCleanly)
         EXPECT_EQ(blocksReceived(), c.blocks);
         ASSERT_EQ(boxes.boxes().size(), 1);
         EXPECT_EQ(boxes.boxes()[0].kind, core::BoxKind::Error);
-        EXPECT_EQ(boxes.boxes()[0].text, QLatin1String(c.text));
+        EXPECT_EQ(boxes.boxes()[0].text, text(c.text));
         EXPECT_TRUE(idle(frame));
         setTransferFaults({});
     }
@@ -346,7 +350,7 @@ TEST_F(KeyFrameSim, ASecondTransferIsRefusedWhileAnotherRuns)
     EXPECT_FALSE(frame.TransferRunning());
     EXPECT_TRUE(commandLines().isEmpty());
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Lang_Word_Waiting"));
+    EXPECT_EQ(boxes.boxes()[0].text, text("Lang_Word_Waiting"));
 }
 
 // ---- The font window ----
@@ -358,9 +362,9 @@ class FontFrameSim : public KeyFrameSim
 TEST_F(FontFrameSim, ChoosingAFontShowsTheMemoryFirst)
 {
     TfrmDownFonts window;
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("btnT_Fonts"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Fonts"));
     TfraDownFonts& frame = *window.Frame();
-    EXPECT_EQ(frame.lblSelectFont->text(), QStringLiteral("lblSelectFont")) << "the file is a font, not a key";
+    EXPECT_EQ(frame.lblSelectFont->text(), text("lblSelectFont")) << "the file is a font, not a key";
     sim->setWord("remain_capacity", "none");
     choose(frame, writeFile(QStringLiteral("a.ttf"), sample(10)));
     EXPECT_TRUE(frame.txtFilePath_F->text().isEmpty()); // the capacity could not be read
@@ -378,7 +382,7 @@ TEST_F(FontFrameSim, ListsDeletesAndPrintsTheTestLabel)
     TfraDownFonts& frame = *window.Frame();
     frame.btnGetAllFont->click();
     ASSERT_EQ(frame.lvFonts->topLevelItemCount(), 2);
-    EXPECT_EQ(frame.lvFonts->topLevelItem(0)->text(0), QStringLiteral("cmbLakeBoart1"));
+    EXPECT_EQ(frame.lvFonts->topLevelItem(0)->text(0), text("cmbLakeBoart1"));
     EXPECT_EQ(frame.lvFonts->topLevelItem(1)->text(1), QStringLiteral("two.ttf"));
     EXPECT_EQ(PortIsOpen.load(), 0);
     EXPECT_FALSE(frame.btnTestFont->isEnabled());
@@ -427,7 +431,7 @@ TEST_F(FontFrameRe1Sim, OnlyTheSecondStorageIsOfferedAndFontsGetE)
     TfrmDownFonts window;
     TfraDownFonts& frame = *window.Frame();
     ASSERT_EQ(frame.cmbFontID->count(), 1);
-    EXPECT_EQ(frame.cmbFontID->currentText(), QStringLiteral("cmbLakeBoart2"));
+    EXPECT_EQ(frame.cmbFontID->currentText(), text("cmbLakeBoart2"));
     choose(frame, writeFile(QStringLiteral("b.prtf"), sample(100)));
     ASSERT_TRUE(downloadToEnd(frame));
     EXPECT_TRUE(commandLines().contains("do download fonts E_b.prtf"));
