@@ -50,9 +50,8 @@ QString ReadFailedText(const QString& field)
     QString text = ErrReadDataText;
     if (text.isEmpty())
         text = core::langText(QStringLiteral("_Err_ReadData"));
-    if (!field.isEmpty())
-        text += QStringLiteral(": ") + field;
-    return text;
+    // The language text is written to follow the name of what was not read: "bt_svcmask (read failed)".
+    return field.isEmpty() ? text.trimmed() : field + text;
 }
 
 QString WriteFailedText(const QString& field)

@@ -69,7 +69,7 @@ TEST_F(BtSim, ReadWithoutAReplyToSimplePairingReadsNoFurtherRowsButEnablesWritin
     // The rows left unread are no silent success: the box names the row that did not answer.
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].kind, core::BoxKind::Error);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Read failed: bt_simple_pairing"));
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("bt_simple_pairing") + core::langText(QStringLiteral("_Err_ReadData")));
 }
 
 TEST_F(BtSim, WriteSendsTheChosenValuesAndTheMaskAsTypedThenResetsAndOnlyThenReportsSuccess)
@@ -178,5 +178,5 @@ TEST_F(BtSim, ServiceMaskWindowWithASilentPrinterLeavesTheEditAloneAndSaysSo)
     button(form, "btnGet")->click();
     EXPECT_EQ(edit(form, "edtbt_svcmask")->text(), QStringLiteral("keep"));
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Read failed: bt_svcmask"));
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("bt_svcmask") + core::langText(QStringLiteral("_Err_ReadData")));
 }
