@@ -155,7 +155,7 @@ PageWritePlan PlanDplWrite(const PageState& state, const PageValues& values)
     const bool text = !state.Numbered();
     const auto due = [&](DplRow which) {
         const PageRow& row = DplRowDef(which);
-        return !state.modelInHideList && values.isTicked(row) && values.isValid(row);
+        return !state.modelInHideList && plan.Due(state, values, row);
     };
     // 1. Control codes.
     if (due(DplRow::ControlCodes)) {
