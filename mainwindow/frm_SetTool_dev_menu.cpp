@@ -241,7 +241,9 @@ void TfrmSetTool::SetNetSwitchFromMenu(bool on)
     try {
         if (!dev->OpenPort(true))
             return;
-        const QString value = on ? ConstVar->EthSwitchCmdOn : ConstVar->EthSwitchCmdOff;
+        // The words "on" and "off" go by text; by number the switch takes 1 and 0, as its option list gives.
+        const QString value = dev->UsesNumberedPath() ? QString::number(on ? 1 : 0)
+                                                      : (on ? ConstVar->EthSwitchCmdOn : ConstVar->EthSwitchCmdOff);
         if (dev->SetEthSwitch(false, value) == 1) {
             // Success only when the restart that applies the switch went out too.
             if (dev->ResetPrinter(false) == 1 && ConstLangV != nullptr)
