@@ -172,8 +172,11 @@ void TfrmSetTool::btnDownloadClick()
         const QString path = control<QLineEdit>(QStringLiteral("txtFileName"))->text().trimmed();
         std::int64_t size = 0;
         const firmware::FileCheck check = firmware::CheckFirmwareFile(path, false, &size);
-        if (check == firmware::FileCheck::Missing)
+        if (check == firmware::FileCheck::Missing) {
+            // The chosen file has gone (or cannot be read) since it was chosen: say which.
+            core::showErrorBox(MsgTitleError, MainTexts.ErrFileNotExistText + QLatin1Char(' ') + path);
             return;
+        }
         const firmware::FirmwareTexts texts = workerTexts();
         if (check != firmware::FileCheck::Ok) {
             core::showErrorBox(MsgTitleError, texts.failure(texts.fileRefusal(static_cast<int>(check))));
