@@ -206,6 +206,23 @@ TEST_F(LaunchersWindow, InDebugModeTheEthernetSwitchItemsOfANumberedPrinterSendT
     GlobalVar->DebugMode = 0;
 }
 
+TEST_F(LaunchersWindow, ADeveloperMenuReadThePrinterDoesNotAnswerSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(connectTo("DX530C", 2));
+    window->ApplyCurPrtModel();
+    ASSERT_TRUE(sim->waitIdle(3000));
+    sim::Faults silent;
+    silent.silent = true;
+    sim->setFaults(silent);
+    boxes.clear();
+    trigger("mitemNetSwitchGet");
+    sim->setFaults({});
+    EXPECT_TRUE(boxesOf(core::BoxKind::Info).isEmpty());
+    ASSERT_EQ(boxesOf(core::BoxKind::Error).size(), 1);
+    EXPECT_EQ(boxesOf(core::BoxKind::Error).first().text, english("Lang_Word_ReadFailNoReply"));
+    ClosePortQuiet();
+}
+
 TEST_F(LaunchersWindow, DeveloperMenuEthernetSwitchOnASilentPrinterReportsNoSuccess)
 {
     ASSERT_NO_FATAL_FAILURE(connectTo("DX530C", 2));
