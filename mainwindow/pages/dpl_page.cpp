@@ -170,7 +170,7 @@ PageWritePlan PlanDplWrite(const PageState& state, const PageValues& values)
     // 2. User codes: numbered exactly on generation 1, the code in the radix its edit shows.
     for (const DplRow which : {DplRow::Soh, DplRow::Stx, DplRow::Cr, DplRow::Cntby}) {
         const PageRow& row = DplRowDef(which);
-        if (!DplUserCodeApplies(state, which) || !values.isValid(row))
+        if (!DplUserCodeApplies(state, which) || !plan.Due(state, values, row))
             continue;
         const std::optional<std::uint8_t> code = DplUserCodeValue(values.of(row.id));
         if (!code) {
