@@ -43,6 +43,27 @@ std::uint32_t tickDiff(std::uint32_t start, std::uint32_t current)
     return current - start - 1u;  // wraps modulo 2^32
 }
 
+namespace
+{
+// The flag of this thread's WaitCancelScope; null when none.
+thread_local const std::atomic<bool>* t_waitCancel = nullptr;
+
+bool waitCancelled()
+{
+    return t_waitCancel != nullptr && t_waitCancel->load();
+}
+} // namespace
+
+WaitCancelScope::WaitCancelScope(const std::atomic<bool>* flag) : previous_(t_waitCancel)
+{
+    t_waitCancel = flag;
+}
+
+WaitCancelScope::~WaitCancelScope()
+{
+    t_waitCancel = previous_;
+}
+
 void waitMs(std::uint32_t ms)
 {
     {
@@ -70,6 +91,8 @@ void waitMs(std::uint32_t ms)
     constexpr std::int64_t kSliceNs = 50'000'000;
     const std::int64_t totalNs = total * 1'000'000;
     while (timer.nsecsElapsed() <= totalNs) {
+        if (waitCancelled())
+            return;
         const std::int64_t left = totalNs - timer.nsecsElapsed() + 1;
         std::this_thread::sleep_for(std::chrono::nanoseconds(left < kSliceNs ? left : kSliceNs));
         if (uiThread)

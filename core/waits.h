@@ -1,6 +1,7 @@
 // The one wait function every mandated pause goes through, with a scale tests can set.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -14,6 +15,19 @@ double waitScale();
 // events are processed between steps, except user input, so windows repaint but no new action starts;
 // on other threads it only sleeps.
 void waitMs(std::uint32_t ms);
+
+// While a scope lives on a thread, a wait of that thread ends early once `flag` is set (checked every
+// step): a worker that was asked to stop does not sit out a pause. Other threads are not affected.
+class WaitCancelScope {
+public:
+    explicit WaitCancelScope(const std::atomic<bool>* flag);
+    ~WaitCancelScope();
+    WaitCancelScope(const WaitCancelScope&) = delete;
+    WaitCancelScope& operator=(const WaitCancelScope&) = delete;
+
+private:
+    const std::atomic<bool>* previous_;
+};
 
 // Tests may record every requested wait (the unscaled milliseconds), e.g. to check the wait chosen
 // per port kind. Pass an empty function to stop recording. The recorder runs on the waiting thread.

@@ -2,6 +2,7 @@
 #include "mainwindow/FrameIntelligentVar.h"
 #include "mainwindow/frm_SetTool_boxes.h"
 
+#include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
 #include "core/text_provider.h"
 #include "mainwindow/key_filters.h"
@@ -79,7 +80,11 @@ void TfraIntelligentVar::btnGetIntelligentVarClick()
             txtIntelligentVar->setText(reply);
             outcome_ = IntelligentVarOutcome::Read;
         } else {
+            // Neither the earlier value nor silence: the edit is emptied and the press says why.
             outcome_ = IntelligentVarOutcome::NoReply;
+            txtIntelligentVar->clear();
+            core::showErrorBox(MsgTitleError, lblIntelligentVar->text() + QStringLiteral(": ") +
+                                                  core::langText(QStringLiteral("Lang_Word_ReadFailNoReply")));
         }
     } catch (const std::exception& e) {
         outcome_ = IntelligentVarOutcome::Failed;

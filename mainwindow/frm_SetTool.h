@@ -256,8 +256,15 @@ public:
     QSet<QString> OtherValid;
     // Their length rows: the printer's dots that filled the edit, while it still shows them, by row id.
     QMap<QString, QString> OtherDots;
+    // Rows whose last read failed or was cut short, by row id: shown empty, and named by the write as not
+    // sent unless a value was entered or loaded since (OtherValid).
+    QSet<QString> OtherNotRead;
     // Stops a running read and joins its thread (its results are dropped). Idempotent.
     void StopReading();
+    // The Cancel button of the reading panel (btnReadCancel): the running read stops within a fraction of
+    // a second, and the window shows what was read, empties what was not and says why. Does nothing when
+    // no read runs.
+    void CancelReading();
 
     // ---- Parameter files and default sets (frm_SetTool_param_files.cpp) ----
     // Connects btnSave and btnLoad (run once at construction).
@@ -541,6 +548,9 @@ private:
     // The basic settings page's rows in tabComSet, and the read and write buttons (frm_SetTool_basic.cpp).
     void BuildBasicPage();
     void ReadFinished();
+    // The box after a read: the failed rows, why they failed and whether the read was cancelled; empty
+    // when there is nothing to say.
+    QString ReadResultText(const TInstallThread& thread) const;
     std::shared_ptr<TInstallThread> readThread_;
     std::shared_ptr<OtherReadResults> otherRead_; // what the other pages' readers of the running read brought
     QPointer<QTimer> readProgressTimer_;

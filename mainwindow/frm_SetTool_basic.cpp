@@ -193,7 +193,7 @@ void ShowBasicValues(TfrmSetTool& window, const BasicReadResult& result)
         const RowOutcome outcome = result.outcome[std::size_t(i)];
         BasicRowValue& kept = window.BasicValues->rows[std::size_t(i)];
         if (outcome == RowOutcome::Failed) {
-            kept.valid = false;
+            MarkBasicRowNotRead(window, BasicRow(i));
             continue;
         }
         if (outcome != RowOutcome::Read)
@@ -205,6 +205,7 @@ void ShowBasicValues(TfrmSetTool& window, const BasicReadResult& result)
             edit->setText(read.text);
         kept = read;
         kept.valid = true;
+        kept.notRead = false;
         if (BasicRow(i) == BasicRow::PaperSensor && result.paperSensorRead) {
             // The actions follow the paper type just read; the sensor read before it stays as read.
             const AutoSensorSelectOff off(window);
@@ -215,6 +216,21 @@ void ShowBasicValues(TfrmSetTool& window, const BasicReadResult& result)
         window.UpdateDensityRange(); // the density range follows the command language just read
     if (result.buzzerReadOk && ZumoVar != nullptr)
         ZumoVar->BuzzerReadOk = *result.buzzerReadOk;
+}
+
+void MarkBasicRowNotRead(TfrmSetTool& window, BasicRow row)
+{
+    if (!window.BasicValues)
+        window.BasicValues = std::make_shared<BasicPageValues>();
+    BasicRowValue& kept = (*window.BasicValues)[row];
+    // An older value would pass for the printer's: the control is emptied instead.
+    kept = BasicRowValue{};
+    kept.notRead = true;
+    const ParamRow& def = BasicRowDef(row);
+    if (auto* combo = window.control<QComboBox>(Latin1Text(def.control)))
+        combo->setCurrentIndex(-1);
+    else if (auto* edit = window.control<QLineEdit>(Latin1Text(def.control)))
+        edit->clear();
 }
 
 RwTicks BasicTicks(const TfrmSetTool& window)

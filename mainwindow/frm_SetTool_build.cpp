@@ -180,7 +180,11 @@ void TfrmSetTool::BuildWindow()
     readingCaption->setAlignment(Qt::AlignCenter);
     rv->addWidget(readingCaption);
     rv->addWidget(progress(reading, "pgbReading"));
-    reading->resize(360, 72);
+    // The read's Cancel: the one control left enabled while a read runs (its caption is set as it starts).
+    auto* readCancel = button(reading, "btnReadCancel");
+    connect(readCancel, &QAbstractButton::clicked, this, [this] { CancelReading(); });
+    rv->addWidget(readCancel, 0, Qt::AlignHCenter);
+    reading->resize(360, 104);
     reading->hide();
 
     BuildMenus();

@@ -40,15 +40,22 @@ void info(const QString& text)
 }
 
 // A read of the device object that opens and closes the port; its reply in an information box when it
-// answered 1, nothing otherwise.
+// answered 1. A port that did not open has shown the device object's box; a printer that opened but did
+// not answer is said so.
 void showRead(int (TDevPrt::*read)(bool, QString&))
 {
     TDevPrt* dev = CurrentDevPrt();
     if (dev == nullptr)
         return;
+    if (!dev->OpenPort(true))
+        return;
     QString text;
-    if ((dev->*read)(true, text) == 1)
+    const int answered = (dev->*read)(false, text);
+    (void)dev->ClosePort(false);
+    if (answered == 1)
         info(text);
+    else
+        ShowServiceError(core::langText(QStringLiteral("Lang_Word_ReadFailNoReply")));
 }
 
 // Items the developer menu has without an action of their own.
@@ -241,7 +248,9 @@ void TfrmSetTool::SetNetSwitchFromMenu(bool on)
     try {
         if (!dev->OpenPort(true))
             return;
-        const QString value = on ? ConstVar->EthSwitchCmdOn : ConstVar->EthSwitchCmdOff;
+        // The words "on" and "off" go by text; by number the switch takes 1 and 0, as its option list gives.
+        const QString value = dev->UsesNumberedPath() ? QString::number(on ? 1 : 0)
+                                                      : (on ? ConstVar->EthSwitchCmdOn : ConstVar->EthSwitchCmdOff);
         if (dev->SetEthSwitch(false, value) == 1) {
             // Success only when the restart that applies the switch went out too.
             if (dev->ResetPrinter(false) == 1 && ConstLangV != nullptr)

@@ -417,8 +417,13 @@ void TfrmSetTool::btnDLFileClick(QAbstractButton* sender)
                 return;
             }
         }
-        if (request.chosenPath.isEmpty())
+        if (request.chosenPath.isEmpty()) {
+            // Nothing to send: the press says what is missing.
+            core::showInfoBox(MsgTitleWarn, request.type == DownloadType::Fonts     ? MainTexts.MsgSFText
+                                            : request.type == DownloadType::Bitmaps ? MainTexts.MsgSIText
+                                                                                    : MainTexts.MsgSMText);
             return;
+        }
 
         FileDownloadHooks hooks;
         hooks.detectGeneration = [] { return DetectProtocolGeneration(); };
@@ -577,7 +582,7 @@ void TfrmSetTool::ShowAutoformMode(AutoformMode mode)
 
 void TfrmSetTool::RunStoredAction(StoredKind kind, QAbstractButton* sender)
 {
-    // The port belongs to a running download between its blocks.
+    // The port belongs to a running download between its blocks (its buttons are locked meanwhile).
     if (sender == nullptr || DownTransferRunning())
         return;
     const QString name = sender->objectName();

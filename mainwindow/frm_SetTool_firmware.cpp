@@ -174,8 +174,11 @@ void TfrmSetTool::btnDownloadClick()
         const firmware::FileCheck check = firmware::CheckFirmwareFile(path, false, &size);
         DebugLog(QStringLiteral("Action:btnDownloadClick,Step:CheckFile,Res:%1,file:").arg(check == firmware::FileCheck::Ok ? 1 : 0) +
                  path);
-        if (check == firmware::FileCheck::Missing)
+        if (check == firmware::FileCheck::Missing) {
+            // The chosen file has gone (or cannot be read) since it was chosen: say which.
+            core::showErrorBox(MsgTitleError, MainTexts.ErrFileNotExistText + QLatin1Char(' ') + path);
             return;
+        }
         const firmware::FirmwareTexts texts = workerTexts();
         if (check != firmware::FileCheck::Ok) {
             core::showErrorBox(MsgTitleError, texts.failure(texts.fileRefusal(static_cast<int>(check))));

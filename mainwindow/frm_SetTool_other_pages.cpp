@@ -3,6 +3,7 @@
 
 #include "core/mdlFunction.h"
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/read_thread.h"
 #include "mainwindow/pages/code_page_row.h"
 #include "mainwindow/pages/dpl_page.h"
 #include "mainwindow/pages/eth_page.h"
@@ -311,6 +312,7 @@ PageValues ShownOtherValues(const TfrmSetTool& window)
     PageValues values;
     values.valid = window.OtherValid;
     values.dots = window.OtherDots;
+    values.notRead = window.OtherNotRead;
     for (const OtherPageLayout& layout : OtherPageLayouts()) {
         for (std::size_t i = 0; i < layout.count; ++i) {
             const PageRow& row = layout.rows[i];
@@ -339,6 +341,48 @@ PageValues ShownOtherValues(const TfrmSetTool& window)
     return values;
 }
 
+void MarkOtherRowNotRead(TfrmSetTool& window, const PageRow& row)
+{
+    const QString id = row.idText();
+    window.OtherValid.remove(id);
+    window.OtherDots.remove(id);
+    window.OtherNotRead.insert(id);
+    // An older value would pass for the printer's: the controls are emptied instead.
+    for (const QString& name : row.controls()) {
+        if (auto* combo = window.control<QComboBox>(name))
+            combo->setCurrentIndex(-1);
+        else if (auto* edit = window.control<QLineEdit>(name))
+            edit->clear();
+    }
+}
+
+void MarkPageNotRead(TfrmSetTool& window, ReadPage page)
+{
+    if (page == ReadPage::Basic) {
+        for (int i = 0; i < kBasicRowCount; ++i)
+            MarkBasicRowNotRead(window, BasicRow(i));
+        return;
+    }
+    QStringList tabs;
+    switch (page) {
+    case ReadPage::Second: tabs << QStringLiteral("tabComSet2"); break;
+    case ReadPage::Dpl: tabs << QStringLiteral("tabDPL"); break;
+    case ReadPage::Comm: tabs << QStringLiteral("tabRS232"); break;
+    case ReadPage::Bt: tabs << QStringLiteral("tabBT"); break;
+    case ReadPage::Eth: tabs << QStringLiteral("tabNet") << QStringLiteral("tabV6"); break;
+    case ReadPage::Wlan: tabs << QStringLiteral("tabWifi"); break;
+    case ReadPage::Zpl: tabs << QStringLiteral("tabZPL"); break;
+    case ReadPage::CodePage: tabs << QStringLiteral("tabOtherA"); break;
+    case ReadPage::Basic: break;
+    }
+    for (const OtherPageLayout& layout : OtherPageLayouts()) {
+        if (!tabs.contains(QLatin1String(layout.tab)))
+            continue;
+        for (std::size_t i = 0; i < layout.count; ++i)
+            MarkOtherRowNotRead(window, layout.rows[i]);
+    }
+}
+
 void ShowOtherValues(TfrmSetTool& window, const OtherReadResults& results)
 {
     for (const std::optional<PageReadResult>& page : results.pages) {
@@ -357,14 +401,17 @@ void ShowOtherValues(TfrmSetTool& window, const OtherReadResults& results)
                 edit->setText(it.value());
             }
         }
-        for (const QString& id : page->failed)
-            window.OtherValid.remove(id);
+        for (const QString& id : page->failed) {
+            if (const PageRow* row = OtherPageRowById(id))
+                MarkOtherRowNotRead(window, *row);
+        }
         for (const QString& id : page->read) {
             if (notShown.contains(id)) {
                 window.OtherValid.remove(id);
                 continue;
             }
             window.OtherValid.insert(id);
+            window.OtherNotRead.remove(id);
             window.OtherDots.remove(id);
         }
         for (auto it = page->dots.cbegin(); it != page->dots.cend(); ++it)

@@ -13,5 +13,10 @@ PageValues ShownOtherValues(const TfrmSetTool& window);
 // Puts the rows that were read into their controls and marks them valid; failed rows keep their content
 // and are no longer written. Runs the change handlers the readers ask for.
 void ShowOtherValues(TfrmSetTool& window, const OtherReadResults& results);
+// A row whose read failed or was cut short: its controls are emptied, and the row is not written (the
+// write names it) until the user enters a value or a later read brings one.
+void MarkOtherRowNotRead(TfrmSetTool& window, const PageRow& row);
+// Every row of a page the read did not reach (it was cancelled first).
+void MarkPageNotRead(TfrmSetTool& window, ReadPage page);
 // A change handler of a page control (cmbDHCPChange, cmbWifiDhcpChange, ...): the editing state it sets.
 void RunPageAction(TfrmSetTool& window, const QString& action);

@@ -3,6 +3,7 @@
 #include "mainwindow/frm_SetTool_other_pages.h"
 #include "mainwindow/read_pages.h"
 #include "mainwindow/read_thread.h"
+#include "mainwindow/mdlMainTexts.h"
 
 #include "core/dialog_service.h"
 #include "core/mdlGlobal.h"
@@ -18,6 +19,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -116,9 +118,11 @@ void TfrmSetTool::btnGetClick()
             plan = PlanReadPages(gates, inDebugMode());
         }
 
-        // Nothing else may start an exchange while the thread owns the port.
+        // Nothing else may start an exchange, or change what the read fills, while the thread owns the
+        // port: every page is locked with the tool bars and the printer panel. The reading panel's Cancel
+        // stays reachable.
         QList<QWidget*> locked;
-        for (const char* name : {"btnGet", "btnSet", "btnSave", "btnLoad", "ComboBox5", "cbbPortType",
+        for (const char* name : {"pnlPages", "btnGet", "btnSet", "btnSave", "btnLoad", "ComboBox5", "cbbPortType",
                                  "btnPortSet", "cbbLanguageList"}) {
             if (auto* w = control(QLatin1String(name)))
                 locked << w;
@@ -140,6 +144,10 @@ void TfrmSetTool::btnGetClick()
         if (bar != nullptr) {
             bar->setMaximum(ReadItemsTotal);
             bar->setValue(0);
+        }
+        if (auto* cancel = control<QAbstractButton>(QStringLiteral("btnReadCancel"))) {
+            cancel->setText(MainTexts.MsgCCText);
+            cancel->setEnabled(true);
         }
         if (QWidget* panel = control(QStringLiteral("pnlReading"))) {
             panel->move((width() - panel->width()) / 2, (height() - panel->height()) / 2 - 50);
@@ -165,15 +173,16 @@ void TfrmSetTool::btnGetClick()
         readProgressTimer_->disconnect();
         connect(readProgressTimer_, &QTimer::timeout, this, [this, thread] {
             const std::int32_t done = thread->ReadItemsDone.load();
-            if (thread->ReadStopFlag.load() != 0 || done >= ReadItemsTotal) {
-                // Done, or more items than the bar holds: the panel goes, the read may go on.
+            if (thread->ReadStopFlag.load() != 0) {
                 readProgressTimer_->stop();
                 if (QWidget* panel = control(QStringLiteral("pnlReading")))
                     panel->hide();
                 return;
             }
+            // More items than the bar holds leave it full; the panel stays while the read runs, because
+            // it carries the read's Cancel.
             if (auto* progress = control<QProgressBar>(QStringLiteral("pgbReading")))
-                progress->setValue(done);
+                progress->setValue(std::min(done, ReadItemsTotal));
         });
         readProgressTimer_->start();
         thread->start();
@@ -209,7 +218,7 @@ void TfrmSetTool::ReadFinished()
             // The box the port's own open shows, once the thread has ended.
             core::showErrorBox(MsgTitleError,
                                ErrOpenPortText + QLatin1Char('\n') + EscResultText(thread->PortOpenResult));
-        } else if (!thread->stopRequested()) {
+        } else if (!thread->stopRequested() || thread->cancelRequested()) {
             const BasicReadResult& basic = thread->Basic;
             if (thread->BasicAttempted) {
                 ShowBasicValues(*this, basic);
@@ -228,19 +237,22 @@ void TfrmSetTool::ReadFinished()
             if (otherRead)
                 ShowOtherValues(*this, *otherRead);
             const ReadAllResult& pages = thread->Pages;
+            // A cancelled read did not reach some pages: what they show is not the printer's.
+            if (thread->cancelRequested()) {
+                for (const ReadPage page : kReadPageOrder) {
+                    const bool reached = std::find(pages.pagesRead.begin(), pages.pagesRead.end(), page) !=
+                                         pages.pagesRead.end();
+                    if (thread->Plan().Runs(page) && !reached)
+                        MarkPageNotRead(*this, page);
+                }
+            }
             // DebugErrorBox: the Ethernet reader's note, in debug mode only.
             if (inDebugMode() && !pages.ethNote.isEmpty())
                 core::showErrorBox(MsgTitleError, pages.ethNote.trimmed());
             if (pages.testBoxText && GlobalVar != nullptr)
                 GlobalVar->ShowTestBox(*pages.testBoxText);
-            if (!pages.ok) {
-                // One box for the whole read; a failure that left no line still names what was not read:
-                // the settings as a whole, by the settings page's tool-bar word.
-                QString failed = pages.failedParaList;
-                if (failed.isEmpty())
-                    failed = Lang(QStringLiteral("btnT_Config")).trimmed() + ErrReadDataText;
-                core::showErrorBox(MsgTitleError, failed);
-            }
+            if (const QString result = ReadResultText(*thread); !result.isEmpty())
+                core::showErrorBox(MsgTitleError, result);
         }
     } catch (...) {
         qCWarning(lcReadAll) << "showing the read values failed";
@@ -252,6 +264,44 @@ void TfrmSetTool::ReadFinished()
             w->setEnabled(true);
     }
     qCInfo(lcReadAll) << "reading all settings ended";
+}
+
+QString TfrmSetTool::ReadResultText(const TInstallThread& thread) const
+{
+    const ReadAllResult& pages = thread.Pages;
+    const bool cancelled = thread.cancelRequested();
+    if (pages.ok && !cancelled)
+        return QString();
+    // One box for the whole read: the failed rows, then why they failed, then the cancel.
+    QString text = pages.failedParaList;
+    QStringList after;
+    if (thread.LinkClosed)
+        after << core::langText(QStringLiteral("Lang_Word_ReadFailLinkClosed"));
+    else if (thread.NoReply)
+        after << core::langText(QStringLiteral("Lang_Word_ReadFailNoReply"));
+    if (cancelled)
+        after << core::langText(QStringLiteral("Lang_Word_ReadCancelled"));
+    // A failure that left no line still names what was not read: the settings as a whole, by the
+    // settings page's tool-bar word.
+    if (text.isEmpty() && after.isEmpty())
+        text = core::langText(QStringLiteral("btnT_Config")).trimmed() + ErrReadDataText;
+    if (!after.isEmpty()) {
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+            text += QStringLiteral("\r\n");
+        text += after.join(QStringLiteral("\r\n"));
+    }
+    return text;
+}
+
+void TfrmSetTool::CancelReading()
+{
+    if (!readThread_)
+        return;
+    qCInfo(lcReadAll) << "reading all settings cancelled by the user";
+    readThread_->requestCancel();
+    // The thread's end (ReadFinished) gives the window back; one press is enough.
+    if (auto* cancel = control<QAbstractButton>(QStringLiteral("btnReadCancel")))
+        cancel->setEnabled(false);
 }
 
 void TfrmSetTool::StopReading()

@@ -178,8 +178,13 @@ void TfrmSetTool::WriteSerialNo()
         const ExchangeScope exchange(*this);
         r = ::WriteSerialNo(ServiceContext::Current(), serial->text(), detectGeneration);
     }
-    if (r.skipped || r.outcome == ServiceOutcome::PortFailed)
+    if (r.outcome == ServiceOutcome::PortFailed)
+        return; // the open routine has shown its box
+    if (r.skipped) {
+        // A blank serial number is never sent; the press still says so.
+        core::showInfoBox(MsgTitleMessage, lang("Lang_Word_SerialNoEmpty"));
         return;
+    }
     if (r.outcome == ServiceOutcome::NoGeneration) {
         showNoGeneration();
         return;
@@ -207,6 +212,16 @@ void TfrmSetTool::DoAct(QAbstractButton* sender)
     }
     if (r.outcome == ServiceOutcome::NoGeneration) {
         showNoGeneration();
+        return;
+    }
+    // The head tests print nothing the user may be waiting for at the window: they confirm what was sent.
+    const QString name = sender->objectName();
+    if (r.outcome == ServiceOutcome::Done &&
+        (name == QLatin1String("btnPrintModel") || name == QLatin1String("Button13"))) {
+        if (r.stepsWritten > 0)
+            core::showInfoBox(MsgTitleMessage, lang("Lang_Word_HeadTestSent"));
+        else
+            core::showErrorBox(MsgTitleError, lang("_Err_WriteData"));
         return;
     }
     switch (r.dialog) {

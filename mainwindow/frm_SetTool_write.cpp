@@ -6,6 +6,7 @@
 #include "mainwindow/read_thread.h"
 
 #include "core/dialog_service.h"
+#include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
 #include "core/mdlGlobalVar.h"
 #include "core/text_provider.h"
@@ -27,6 +28,8 @@ Q_LOGGING_CATEGORY(lcWriteAll, "pu.mainwindow.writeall")
 // Size of the success message window (pixels).
 constexpr int kSuccessHeight = 113;
 constexpr int kSuccessWidth = 396;
+// Room for each further line of the message (pixels).
+constexpr int kLineHeight = 18;
 // DiscardReply: at most 256 bytes, two tries of 100 ms.
 constexpr int kDiscardReplyBytes = 256;
 constexpr int kDiscardReplyMs = 200;
@@ -78,7 +81,33 @@ ValidationInputs validationInputs(const TfrmSetTool& w)
     in.wifiPwdText = textOf(w, "txtWPWD");
     in.wifiModeText = textOf(w, "cmbWifiMode");
     in.wifiApPwdNeededIndex = indexOf(w, "cmbWifiAP_PwdNeeded");
+    // Rows shown empty after a failed read are not written, so their values are not checked.
+    if (w.BasicValues) {
+        for (int i = 0; i < kBasicRowCount; ++i) {
+            const BasicRowValue& v = w.BasicValues->rows[std::size_t(i)];
+            if (v.notRead && !v.valid)
+                in.notRead.insert(Latin1Text(BasicRowDef(BasicRow(i)).control));
+        }
+    }
+    for (const QString& id : w.OtherNotRead) {
+        if (!w.OtherValid.contains(id))
+            in.notRead.insert(id);
+    }
     return in;
+}
+
+// One line per ticked row that the write leaves out (its read failed, or it is empty), in write order.
+QStringList skippedLines(const BasicPageState& state, const BasicWritePlan& basic, const OtherWritePlans& other)
+{
+    QStringList lines;
+    for (const BasicRow row : basic.skipped)
+        lines << SkippedRowLine(state.CaptionOf(row), PageSkipCause::NotRead);
+    for (const PageWritePlan* plan : {&other.second, &other.zpl, &other.dpl, &other.comm, &other.bt, &other.eth,
+                                      &other.wlan, &other.codePage}) {
+        for (const PageSkip& skip : plan->skipped)
+            lines << SkippedRowLine(skip.caption, skip.cause);
+    }
+    return lines;
 }
 
 // The message naming the first basic row whose value cannot be sent; empty when every row can be.
@@ -279,6 +308,11 @@ void TfrmSetTool::WriteAllSettings()
     }
     const WritePlan plan = PlanWrite(planIn, rows);
 
+    // Every ticked row that is not sent is named in the result, whatever else it says.
+    const QString skipped = SkippedRowsText(skippedLines(state, basic, other));
+    const auto withSkipped = [&skipped](const QString& text) {
+        return skipped.isEmpty() ? text : text + QStringLiteral("\r\n\r\n") + skipped;
+    };
     QString failed;
     const QString failText = core::langText(QStringLiteral("_Err_WriteData"));
     bool closed = false;
@@ -345,11 +379,13 @@ void TfrmSetTool::WriteAllSettings()
             break;
         case WriteStep::SuccessMessage:
             if (!failed.isEmpty())
-                core::showErrorBox(MsgTitleError, failed);
+                core::showErrorBox(MsgTitleError, withSkipped(failed));
             else if (GlobalVar != nullptr)
-                GlobalVar->ShowMessageDialog(SuccessMessageText(planIn), kSuccessHeight, kSuccessWidth);
+                GlobalVar->ShowMessageDialog(withSkipped(SuccessMessageText(planIn)),
+                                             kSuccessHeight + kLineHeight * int(skipped.count(u'\n') + 2 * !skipped.isEmpty()),
+                                             kSuccessWidth);
             else
-                core::showInfoBox(QString(), SuccessMessageText(planIn));
+                core::showInfoBox(QString(), withSkipped(SuccessMessageText(planIn)));
             break;
         default:
             // The other pages' writers and the default set of the production line come with those pages.

@@ -3,7 +3,10 @@
 
 #include "core/mdlGlobal.h"
 #include "mainwindow/frm_SetTool.h"
+#include "core/waits.h"
+#include "platform/printer_link.h"
 #include "printer/PrinterCMD.h"
+#include "printer/mdlPrinterLib_ESC.h"
 
 #include <QLoggingCategory>
 
@@ -19,44 +22,67 @@ Q_LOGGING_CATEGORY(lcReadThread, "pu.mainwindow.readthread")
 constexpr int kDrainMaxBytes = 4096;
 constexpr int kDrainMaxMs = 2000;
 
-// The global port's reader, refusing every exchange once a stop was asked for.
+// The global port's reader, refusing every exchange once a stop was asked for. It notes why an exchange
+// brought nothing: a printer that did not answer, or a connection found closed.
 class StoppableReader final : public ParamReader
 {
 public:
     StoppableReader(std::uint8_t zone, const std::atomic<bool>& stop) : port_(zone), stop_(stop) {}
     TextReply getVal(std::string_view quotedWord) override
     {
-        return stop_.load() ? TextReply{} : port_.getVal(quotedWord);
+        return stop_.load() ? TextReply{} : noted(port_.getVal(quotedWord));
     }
     std::optional<std::uint32_t> getKeyNumber(std::uint16_t id, NumKeyType type) override
     {
-        if (stop_.load())
-            return std::nullopt;
-        return port_.getKeyNumber(id, type);
+        return stop_.load() ? std::nullopt : noted(port_.getKeyNumber(id, type));
     }
     TextReply getValRaw(std::string_view quotedWord, QByteArray& raw) override
     {
         raw.clear();
-        return stop_.load() ? TextReply{} : port_.getValRaw(quotedWord, raw);
+        return stop_.load() ? TextReply{} : noted(port_.getValRaw(quotedWord, raw));
     }
     TextReply getVal2(std::string_view quotedWord) override
     {
-        return stop_.load() ? TextReply{} : port_.getVal2(quotedWord);
+        return stop_.load() ? TextReply{} : noted(port_.getVal2(quotedWord));
     }
     std::optional<QString> getKeyText(std::uint16_t id, int size) override
     {
-        return stop_.load() ? std::nullopt : port_.getKeyText(id, size);
+        return stop_.load() ? std::nullopt : noted(port_.getKeyText(id, size));
     }
     std::optional<QByteArray> getKeyBytes(std::uint16_t id, int size) override
     {
-        return stop_.load() ? std::nullopt : port_.getKeyBytes(id, size);
+        return stop_.load() ? std::nullopt : noted(port_.getKeyBytes(id, size));
     }
     std::optional<QString> getDevice(DeviceSetting which) override
     {
-        return stop_.load() ? std::nullopt : port_.getDevice(which);
+        return stop_.load() ? std::nullopt : noted(port_.getDevice(which));
     }
 
+    bool noReply = false;    // an exchange brought nothing while the connection stood
+    bool linkClosed = false; // an exchange found the connection closed
+
 private:
+    TextReply noted(TextReply reply)
+    {
+        if (!reply.received())
+            noteNothing();
+        return reply;
+    }
+    template <typename T> std::optional<T> noted(std::optional<T> reply)
+    {
+        if (!reply)
+            noteNothing();
+        return reply;
+    }
+    // An exchange that a stop cut short had no answer until then either.
+    void noteNothing()
+    {
+        if (EscLinkLost())
+            linkClosed = true;
+        else
+            noReply = true;
+    }
+
     PortParamReader port_;
     const std::atomic<bool>& stop_;
 };
@@ -99,6 +125,9 @@ void TInstallThread::run()
         }
     } finish{ReadStopFlag};
 
+    // A stop ends the waits of the exchange under way, not only the exchanges after it.
+    const printer_link::CancelScope linkCancel(&stop_);
+    const core::WaitCancelScope waitCancel(&stop_);
     try {
         // The read button opened the port; it may have been closed since.
         const int opened = hooks_.openPort ? hooks_.openPort() : openGlobalPort();
@@ -120,6 +149,8 @@ void TInstallThread::run()
         }
         StoppableReader reader(basic_.zone, stop_);
         Pages = ReadAllPages(plan_, readers, reader, &ReadItemsDone, stop_);
+        NoReply = reader.noReply;
+        LinkClosed = reader.linkClosed;
     } catch (const std::exception& e) {
         // Nothing may leave the thread; whatever was not read stays as it was.
         qCWarning(lcReadThread) << "reading all settings failed:" << e.what();

@@ -28,9 +28,19 @@ public:
     TInstallThread(const TInstallThread&) = delete;
     TInstallThread& operator=(const TInstallThread&) = delete;
 
-    // Cooperative stop: every exchange not yet started is skipped, and so is every page not yet begun.
+    // Cooperative stop: every exchange not yet started is skipped, and so is every page not yet begun; the
+    // exchange under way gives up its waits at once. Its results are dropped (the window is closing).
     void requestStop() { stop_.store(true); }
     bool stopRequested() const { return stop_.load(); }
+    // The user's Cancel: stops as requestStop does, and the window then shows what was read.
+    void requestCancel()
+    {
+        cancelled_.store(true);
+        stop_.store(true);
+    }
+    bool cancelRequested() const { return cancelled_.load(); }
+    // The pages this read was to read.
+    const ReadPagePlan& Plan() const { return plan_; }
 
     // Items attempted so far (ReadItemsDone); may exceed ReadItemsTotal.
     std::atomic<std::int32_t> ReadItemsDone{0};
@@ -43,6 +53,9 @@ public:
     bool BasicAttempted = false; // the basic page's reader ran
     BasicReadResult Basic;
     ReadAllResult Pages; // the overall result, the failure list and the notes
+    // Why rows failed: an exchange got no reply at all, or the connection was found closed after one.
+    bool NoReply = false;
+    bool LinkClosed = false;
 
     // The overall failure text: one line per failed item (caption, read-error text, CR LF).
     QString FailedParaList() const { return Pages.failedParaList; }
@@ -56,6 +69,7 @@ private:
     ReadPagePlan plan_;
     ReadAllHooks hooks_;
     std::atomic<bool> stop_{false};
+    std::atomic<bool> cancelled_{false};
 };
 
 // ---- The window side of the basic page (frm_SetTool_basic.cpp); UI thread only ----
@@ -67,8 +81,11 @@ class TfrmSetTool;
 BasicPageState BasicPageStateOf(TfrmSetTool& window);
 // What the page's controls show, with the validity kept in TfrmSetTool.BasicValues.
 BasicPageValues ShownBasicValues(const TfrmSetTool& window);
-// Puts the rows that were read into their controls and marks them valid; failed rows keep their content
-// and are no longer written.
+// Puts the rows that were read into their controls and marks them valid; failed rows are emptied and
+// marked not read (MarkBasicRowNotRead).
 void ShowBasicValues(TfrmSetTool& window, const BasicReadResult& result);
+// A row whose read failed or was cut short: its control is emptied, and the row is not written (the
+// write names it) until the user enters a value or a later read brings one.
+void MarkBasicRowNotRead(TfrmSetTool& window, BasicRow row);
 // The ticks of the read/write check boxes.
 RwTicks BasicTicks(const TfrmSetTool& window);

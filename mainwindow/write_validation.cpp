@@ -35,7 +35,7 @@ ValidationFailure makeFailure(ValidationCheck check, const char* field, const ch
 bool wlanApPwdNeededFails(const ValidationInputs& in)
 {
     return in.HasFeature(QLatin1String(FTNNo_wlan_key_require_1)) && in.wifiModeText == in.wlanModeApCaption &&
-           in.wifiApPwdNeededIndex == -1;
+           in.wifiApPwdNeededIndex == -1 && !in.IsNotRead("cmbWifiAP_PwdNeeded");
 }
 
 } // namespace
@@ -52,13 +52,14 @@ ValidationResult ValidateSettings(const ValidationInputs& in)
     ValidationResult r;
 
     // 1. The maximum length must be a number where the printer takes it as one.
-    if (in.HasFeature(QLatin1String(FTNNo_ZdzccdfwType1)) && !ParseWholeNumber(in.maxLenText)) {
+    if (in.HasFeature(QLatin1String(FTNNo_ZdzccdfwType1)) && !in.IsNotRead("txtMaxiMumLen") &&
+        !ParseWholeNumber(in.maxLenText)) {
         r.failure = makeFailure(ValidationCheck::MaxLengthNumber, "txtMaxiMumLen", "Lang_MaxiMumLen_IsNotNum");
         return r;
     }
 
     // 2. Density within the range of the command language.
-    if (!IsInCommaList(in.model, QLatin1String(kModelsWithoutBasicPage))) {
+    if (!IsInCommaList(in.model, QLatin1String(kModelsWithoutBasicPage)) && !in.IsNotRead("txtDensity")) {
         const std::optional<qint32> density = ParseWholeNumber(in.densityText);
         if (!density || *density < in.densityMin || *density > in.densityMax) {
             r.failure = makeFailure(ValidationCheck::DensityRange, "txtDensity", "Lang_Density_Range",
@@ -68,7 +69,8 @@ ValidationResult ValidateSettings(const ValidationInputs& in)
     }
 
     // 3. Gap paper needs the transmissive sensor, every other paper the reflective one.
-    if (in.HasFeature(QLatin1String(FTNNo_PaperSensor_Check1))) {
+    if (in.HasFeature(QLatin1String(FTNNo_PaperSensor_Check1)) && !in.IsNotRead("cmbPaperSensor") &&
+        !in.IsNotRead("cmbSensorSelect")) {
         if (in.paperSensorGapIndex != -1 && in.paperSensorIndex == in.paperSensorGapIndex) {
             if (in.sensorSelectTransmissiveIndex != -1 && in.sensorSelectIndex != in.sensorSelectTransmissiveIndex) {
                 r.failure = makeFailure(ValidationCheck::PaperSensorMatch, "cmbSensorSelect",

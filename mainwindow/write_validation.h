@@ -5,6 +5,7 @@
 #include "mainwindow/units.h"
 #include "printer/PrinterCMD.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -65,7 +66,12 @@ struct ValidationInputs {
     QString wlanModeApCaption;      // TZumoVar.GetWlanModeApCaption
     int wifiApPwdNeededIndex = -1;  // selected item of cmbWifiAP_PwdNeeded, -1 none
 
+    // Controls whose last read failed and that hold nothing entered since: they are shown empty and not
+    // written, so the checks of their values do not apply.
+    QSet<QString> notRead;
+
     bool HasFeature(const QString& featureId) const;
+    bool IsNotRead(const char* control) const { return notRead.contains(QLatin1String(control)); }
 };
 
 // The first failing check.

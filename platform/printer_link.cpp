@@ -156,14 +156,26 @@ int msLeft(Clock::time_point deadline) {
   return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 24LL * 3600 * 1000));
 }
 
-// poll() one descriptor for up to timeoutMs; returns its revents, 0 on time-out, -1 on error.
+// The cancel flag of this thread's CancelScope; null when none.
+thread_local const std::atomic<bool>* t_cancelFlag = nullptr;
+
+bool cancelRequested() { return t_cancelFlag != nullptr && t_cancelFlag->load(); }
+
+// poll() one descriptor for up to timeoutMs; returns its revents, 0 on time-out, -1 on error. Under a
+// CancelScope it waits in slices and ends as a time-out once the flag is set.
 int waitFor(int fd, short events, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
+    if (cancelRequested()) return 0;
+    int slice = msLeft(deadline);
+    if (t_cancelFlag != nullptr) slice = std::min(slice, kCancelCheckMs);
     pollfd p{.fd = fd, .events = events, .revents = 0};
-    const int r = ::poll(&p, 1, msLeft(deadline));
+    const int r = ::poll(&p, 1, slice);
     if (r > 0) return p.revents;
-    if (r == 0) return 0;
+    if (r == 0) {
+      if (msLeft(deadline) == 0) return 0;
+      continue;
+    }
     if (errno != EINTR) return -1;
   }
 }
@@ -541,6 +553,7 @@ int writeAll(OpenPort& port, const std::uint8_t* data, int length, int stallMs) 
     }
     const int ready = waitFor(port.fd, POLLOUT, left);
     if (ready < 0) return WriteFailed;
+    if (ready == 0 && cancelRequested()) return WriteTimeout;
     waitedReady = ready != 0;
   }
   return Ok;
@@ -649,6 +662,10 @@ void setTimings(const Timings& t) {
   std::lock_guard lock(g_settingsMutex);
   g_timings = c;
 }
+
+CancelScope::CancelScope(const std::atomic<bool>* flag) : previous_(t_cancelFlag) { t_cancelFlag = flag; }
+
+CancelScope::~CancelScope() { t_cancelFlag = previous_; }
 
 bool loopbackOnly() {
   {

@@ -1,6 +1,7 @@
 // Printer communication library: one printer object talks to a printer over USB, serial, parallel or TCP.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -130,6 +131,22 @@ void setTimings(const Timings& t);  // negative values are taken as 0
 inline constexpr const char* LoopbackOnlyVariable = "PU_LINK_LOOPBACK_ONLY";
 bool loopbackOnly();
 void setLoopbackOnly(bool on);
+
+// Lets a worker give up the port I/O of its own thread at once. While a scope lives on a thread, every
+// wait of that thread's entries (first byte, gap, write stall, connect) looks at `flag` at least every
+// kCancelCheckMs and ends when it is set: a read returns what it has (NoData or 0 bytes when nothing came),
+// a write or connect fails as timed out. Other threads are not affected. Scopes nest.
+inline constexpr int kCancelCheckMs = 20;
+class CancelScope {
+ public:
+  explicit CancelScope(const std::atomic<bool>* flag);
+  ~CancelScope();
+  CancelScope(const CancelScope&) = delete;
+  CancelScope& operator=(const CancelScope&) = delete;
+
+ private:
+  const std::atomic<bool>* previous_;
+};
 
 // Folder that holds the device nodes searched for "USB", "COMn", "COM" and "LPTn" (default "/dev").
 // Explicit device paths in a port string are not affected. Empty restores "/dev".

@@ -230,8 +230,11 @@ void TfraDownAutoTempFile::btnDLFileClick()
     if (!download_->pressMayStart())
         return;
     const QString path = txtFilePath->text();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // Nothing to send: the press says what is missing.
+        core::showInfoBox(MsgTitleWarn, core::langText(QStringLiteral("msgSM")));
         return;
+    }
     const QString printerName = printerNameOf(QFileInfo(path).fileName());
     if (CheckAutoTemplateName(printerName, {}, false) == AutoTemplateNameFault::TooLong) {
         core::showErrorBox(MsgTitleError,

@@ -244,8 +244,12 @@ void TfraDownPaperRollKey::btnDLFontClick()
     if (!download_->pressMayStart())
         return;
     const QString path = txtFilePath_F->text();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // Nothing to send: the press says what is missing.
+        core::showInfoBox(MsgTitleWarn, core::langText(fontFrame_ ? QStringLiteral("msgSF")
+                                                                  : QStringLiteral("Lang_Word_ChooseFileFirst")));
         return;
+    }
     const KeyDownloadKind kind = fontFrame_ ? KeyDownloadKind::Fonts : KeyDownloadKindOf(kind_);
     // The key frame shows the memory first and starts nothing when it cannot be read.
     if (!fontFrame_ && !QueryCapacity())

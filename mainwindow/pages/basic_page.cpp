@@ -929,8 +929,12 @@ BasicWritePlan PlanBasicWrite(const BasicPageState& state, const BasicPageValues
         if (!GateHolds(def.writeGate, state.ctx))
             continue;
         const BasicRowValue& value = values[row];
-        if (!value.valid)
-            continue; // not read, or its read failed: the printer keeps what it has
+        if (!value.valid) {
+            // Not read, or its read failed: the printer keeps what it has, and the result says so.
+            if (value.notRead)
+                plan.skipped.push_back(row);
+            continue;
+        }
         PlanRow(RowWrite{state, row, def, value, values, PathOf(def, state.ctx), plan});
     }
     return plan;

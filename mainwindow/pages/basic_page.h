@@ -30,6 +30,9 @@ struct BasicRowValue {
     // The control holds a value that may be written: it came from a successful read, a loaded file or the
     // user's own choice. A row that was not read, or whose read failed, is never written.
     bool valid = false;
+    // Its last read failed or was cut short and nothing was entered since: the control is shown empty, and
+    // the write names the row as not sent.
+    bool notRead = false;
 };
 
 struct BasicPageValues {
@@ -262,6 +265,7 @@ struct BasicWriteRefusal {
 struct BasicWritePlan {
     std::vector<BasicWriteStep> steps;      // in sending order
     std::vector<BasicWriteRefusal> refused; // ticked, valid rows whose value cannot be sent
+    std::vector<BasicRow> skipped;          // ticked rows not sent because their read failed, in write order
 };
 
 // The write steps of the page in the order of the write-all sequence (ribbon, print mode, maximum

@@ -36,7 +36,7 @@ PageWritePlan PlanCodePageWrite(const PageState& state, const PageValues& values
 {
     PageWritePlan plan;
     const PageRow& row = kCodePageRows[0];
-    if (!state.codePageRowWrite || !values.isValid(row))
+    if (!state.codePageRowWrite || !plan.Due(state, values, row))
         return plan;
     const std::optional<QString> v = TZumoVarLists::GetValueToWrite(values.of(row.id), state.List("CodePageList"));
     if (!v) {

@@ -149,7 +149,7 @@ PageWritePlan PlanDplWrite(const PageState& state, const PageValues& values)
     const bool text = !state.Numbered();
     const auto due = [&](DplRow which) {
         const PageRow& row = DplRowDef(which);
-        return !state.modelInHideList && values.isTicked(row) && values.isValid(row);
+        return !state.modelInHideList && plan.Due(state, values, row);
     };
     // 1. Control codes.
     if (due(DplRow::ControlCodes)) {
@@ -166,7 +166,7 @@ PageWritePlan PlanDplWrite(const PageState& state, const PageValues& values)
     // the printer names it, upper-cased, sent lower-cased.
     for (const DplRow which : {DplRow::Soh, DplRow::Stx, DplRow::Cr, DplRow::Cntby}) {
         const PageRow& row = DplRowDef(which);
-        if (!DplUserCodeApplies(state, which) || !values.isValid(row))
+        if (!DplUserCodeApplies(state, which) || !plan.Due(state, values, row))
             continue;
         const QString code = values.of(row.id).trimmed().toUpper();
         if (state.ctx.generation == 1) {

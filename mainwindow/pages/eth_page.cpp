@@ -145,10 +145,10 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values)
     if (has(state, FTNNo_Port_ETHType1__N))
         return plan;
     const bool text = !state.Numbered();
-    const auto due = [&](EthRow which) { return values.isDue(EthRowDef(which)); };
+    const auto due = [&](EthRow which) { return plan.Due(state, values, EthRowDef(which)); };
 
     // 1. Switch.
-    if (switchApplies(state) && due(EthRow::Switch) && values.isVisible("cmbNetSwitch")) {
+    if (switchApplies(state) && values.isVisible("cmbNetSwitch") && due(EthRow::Switch)) {
         const PageRow& row = EthRowDef(EthRow::Switch);
         if (const auto v = ListValueToWrite(plan, state, values, row, "NetSwitchList"))
             AddDevice(plan, row, DeviceSetting::EthSwitch, mapOnOff(*v));
@@ -171,8 +171,12 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values)
         for (const EthRow which : {EthRow::Ipv6, EthRow::V6SubnetLen, EthRow::V6Gateway}) {
             const PageRow& row = EthRowDef(which);
             const QString value = values.of(row.id).trimmed();
-            if (!due(which) || value.isEmpty())
+            if (!due(which))
                 continue;
+            if (value.isEmpty()) {
+                plan.SkipEmpty(state, row);
+                continue;
+            }
             if (which == EthRow::V6SubnetLen) {
                 if (!Ipv6PrefixLength(value)) {
                     bool number = false;
@@ -190,7 +194,7 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values)
     }
     // 9. MAC address: only with its box shown and ticked and its edits unlocked.
     const PageRow& mac = EthRowDef(EthRow::Mac);
-    if (due(EthRow::Mac) && values.isVisible(mac.flag) && values.enabled.contains(QStringLiteral("txtIP_MAC1"))) {
+    if (values.isVisible(mac.flag) && values.enabled.contains(QStringLiteral("txtIP_MAC1")) && due(EthRow::Mac)) {
         const QStringList pairs = values.partsOf(mac);
         if (!pairs.contains(QString())) {
             const QString joined = pairs.join(QLatin1Char(':'));

@@ -66,6 +66,17 @@ const PageRow* OtherPageRowOf(const QString& control)
     return nullptr;
 }
 
+const PageRow* OtherPageRowById(const QString& id)
+{
+    for (const OtherPageLayout& page : OtherPageLayouts()) {
+        for (std::size_t i = 0; i < page.count; ++i) {
+            if (page.rows[i].idText() == id)
+                return &page.rows[i];
+        }
+    }
+    return nullptr;
+}
+
 PageState OtherPageStateOf(const BasicPageState& basic, const TZumoVarLists& lists)
 {
     PageState state;

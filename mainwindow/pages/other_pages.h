@@ -20,6 +20,8 @@ struct OtherPageLayout {
 const std::vector<OtherPageLayout>& OtherPageLayouts();
 // The row of a control (its id or one of its edits); nullptr when no page has it.
 const PageRow* OtherPageRowOf(const QString& control);
+// The row with the id (PageRow::idText); nullptr when no page has it.
+const PageRow* OtherPageRowById(const QString& id);
 
 // The page state from the basic page's state (generation, model, zone, units, debug mode, read-error text)
 // with the option lists, combo items, captions and per-model choices of `lists`. UI thread.

@@ -300,10 +300,28 @@ void PageWritePlan::Refuse(const PageState& state, const PageRow& row, PageRefus
     qCInfo(lcPages) << "row refused:" << row.idText() << detail;
 }
 
+bool PageWritePlan::Due(const PageState& state, const PageValues& values, const PageRow& row)
+{
+    if (values.isDue(row))
+        return true;
+    if (values.isTicked(row) && values.notRead.contains(row.idText())) {
+        skipped.push_back({.row = row.idText(), .caption = state.CaptionOf(row), .cause = PageSkipCause::NotRead});
+        qCInfo(lcPages) << "row not written, its read failed:" << row.idText();
+    }
+    return false;
+}
+
+void PageWritePlan::SkipEmpty(const PageState& state, const PageRow& row)
+{
+    skipped.push_back({.row = row.idText(), .caption = state.CaptionOf(row), .cause = PageSkipCause::Empty});
+    qCInfo(lcPages) << "row not written, it is empty:" << row.idText();
+}
+
 void PageWritePlan::Append(const PageWritePlan& other)
 {
     steps.insert(steps.end(), other.steps.begin(), other.steps.end());
     refused.insert(refused.end(), other.refused.begin(), other.refused.end());
+    skipped.insert(skipped.end(), other.skipped.begin(), other.skipped.end());
 }
 
 bool AddSetVal(PageWritePlan& plan, const PageState& state, const PageRow& row, const QString& value, bool lower,
@@ -450,6 +468,20 @@ QString PageRefusalMessage(const PageRefusal& refusal)
     case PageRefusalCause::NotAnItem: key = "Lang_Word_ValueNotInList"; break;
     }
     return FormatLanguageText(core::langText(QLatin1String(key)), {refusal.caption});
+}
+
+QString SkippedRowLine(const QString& caption, PageSkipCause cause)
+{
+    const char* key = cause == PageSkipCause::Empty ? "Lang_Word_WriteSkippedEmpty" : "Lang_Word_WriteSkippedNotRead";
+    return FormatLanguageText(core::langText(QLatin1String(key)), {caption});
+}
+
+QString SkippedRowsText(const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return QString();
+    return core::langText(QStringLiteral("Lang_Word_WriteSkippedHead")) + QStringLiteral("\r\n") +
+           lines.join(QStringLiteral("\r\n"));
 }
 
 QStringList SendPageSteps(const PageWritePlan& plan, std::uint8_t zone, TDevPrt* device)

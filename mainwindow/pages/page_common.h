@@ -51,6 +51,7 @@ struct PageValues {
     QSet<QString> enabled; // controls enabled
     QSet<QString> ticked;  // read/write check boxes that are ticked
     QMap<QString, QString> dots; // length rows: the printer's dots that filled the edit, by row id
+    QSet<QString> notRead; // rows whose last read failed or was cut short, nothing entered since
 
     QString of(std::string_view control) const;
     QStringList partsOf(const PageRow& row) const;
@@ -202,10 +203,28 @@ struct PageRefusal {
     QString detail{}; // in English, for the log
 };
 
+// Why a ticked row that its page writes is left out, so that the write's message can name it.
+enum class PageSkipCause : std::uint8_t {
+    NotRead, // its last read failed or was cut short, and nothing was entered since
+    Empty,   // empty: a password, PIN, name or address that is never sent empty
+};
+
+struct PageSkip {
+    QString row{};
+    QString caption{}; // the row's caption as shown
+    PageSkipCause cause = PageSkipCause::NotRead;
+};
+
 struct PageWritePlan {
     std::vector<PageWriteStep> steps;
     std::vector<PageRefusal> refused;
+    std::vector<PageSkip> skipped; // ticked rows the page would write, not sent, in write order
     void Refuse(const PageState& state, const PageRow& row, PageRefusalCause cause, const QString& detail = {});
+    // Whether the row is due to be written (values.isDue); a ticked row left out because its read failed
+    // is noted in `skipped`. Call it only where the page writes the row for this model and mode.
+    bool Due(const PageState& state, const PageValues& values, const PageRow& row);
+    // Notes a ticked row that is not sent because it is empty.
+    void SkipEmpty(const PageState& state, const PageRow& row);
     void Append(const PageWritePlan& other);
 };
 
@@ -239,6 +258,11 @@ std::optional<QString> ShownLength(const PageState& state, const QString& dots);
 
 // The message naming a refused row and the cause (language texts), for the box before anything is sent.
 QString PageRefusalMessage(const PageRefusal& refusal);
+// One line of the write's result naming a row that was not sent and why (language texts).
+QString SkippedRowLine(const QString& caption, PageSkipCause cause);
+// The part of the write's result that names every row not sent: a heading and one line per row; empty
+// when every row was sent.
+QString SkippedRowsText(const QStringList& lines);
 
 // Sends the steps on the global port (already open) with the zone; results are not examined. Returns the
 // rows whose command was not written.

@@ -107,7 +107,7 @@ PageWritePlan PlanSecondWrite(const PageState& state, const PageValues& values)
     PageWritePlan plan;
     const auto due = [&](SecondRow which) {
         const PageRow& row = SecondRowDef(which);
-        return SecondRowApplies(state, which) && values.isDue(row);
+        return SecondRowApplies(state, which) && plan.Due(state, values, row);
     };
     const auto listRow = [&](SecondRow which) {
         const PageRow& row = SecondRowDef(which);

@@ -155,7 +155,7 @@ PageWritePlan PlanCommWrite(const PageState& state, const PageValues& values)
         const PageRow& row = kCommRows[std::size_t(i)];
         if (which != CommRow::BaudRate && !dataBits)
             break;
-        if (!values.isDue(row))
+        if (!plan.Due(state, values, row))
             continue;
         const QString item = values.of(row.id);
         if (!state.ItemsOf(row.id).contains(item)) {
@@ -291,10 +291,10 @@ PageWritePlan PlanBtWrite(const PageState& state, const PageValues& values)
     const bool text = !state.Numbered();
     const auto due = [&](BtRow which) {
         const PageRow& row = BtRowDef(which);
-        return BtRowApplies(state, which) && values.isDue(row);
+        return BtRowApplies(state, which) && plan.Due(state, values, row);
     };
 
-    if (due(BtRow::Switch) && values.isVisible("cmbBtSwitch")) {
+    if (values.isVisible("cmbBtSwitch") && due(BtRow::Switch)) {
         const PageRow& row = BtRowDef(BtRow::Switch);
         if (const auto v = ListValueToWrite(plan, state, values, row, "BtSwitchList"))
             AddDevice(plan, row, DeviceSetting::BtSwitch, *v);
@@ -302,7 +302,9 @@ PageWritePlan PlanBtWrite(const PageState& state, const PageValues& values)
     if (due(BtRow::Name)) {
         const PageRow& row = BtRowDef(BtRow::Name);
         const QString name = values.of(row.id).trimmed();
-        if (!name.isEmpty()) {
+        if (name.isEmpty()) {
+            plan.SkipEmpty(state, row);
+        } else {
             if (text) {
                 // The printer takes the name in its code page; the UTF-8 form travels URL-encoded.
                 const QString value = has(state, FTNNo_Bluetooth_0_NameCode1) ? urlEncode(name) : name;
@@ -325,7 +327,9 @@ PageWritePlan PlanBtWrite(const PageState& state, const PageValues& values)
         const PageRow& row = BtRowDef(BtRow::Pin);
         const QString pin = values.of(row.id);
         // An empty PIN is never written: it would clear the printer's PIN.
-        if (!pin.isEmpty()) {
+        if (pin.isEmpty()) {
+            plan.SkipEmpty(state, row);
+        } else {
             if (text)
                 AddSetVal(plan, state, row, pin, false, true);
             else

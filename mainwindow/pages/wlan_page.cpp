@@ -163,7 +163,7 @@ PageWritePlan PlanWlanWrite(const PageState& state, const PageValues& values)
     if (has(state, FTNNo_Port_WifiType1__N))
         return plan;
     const bool text = !state.Numbered();
-    const auto due = [&](WlanRow which) { return values.isDue(WlanRowDef(which)); };
+    const auto due = [&](WlanRow which) { return plan.Due(state, values, WlanRowDef(which)); };
 
     // 1. Switch.
     if (state.wlanSwitchShown && values.isVisible("cmbWSwitch") && due(WlanRow::Switch)) {
@@ -207,7 +207,10 @@ PageWritePlan PlanWlanWrite(const PageState& state, const PageValues& values)
     // 4. Name.
     const PageRow& name = WlanRowDef(WlanRow::Name);
     const QString ssid = values.of(name.id).trimmed();
-    if (due(WlanRow::Name) && !ssid.isEmpty()) {
+    const bool nameDue = due(WlanRow::Name);
+    if (nameDue && ssid.isEmpty())
+        plan.SkipEmpty(state, name);
+    if (nameDue && !ssid.isEmpty()) {
         const bool urlCoded = !has(state, FTNNo_wlan_WifiNameCode_2) && has(state, FTNNo_wlan_WifiNameCode_1);
         const TextCmdFault fault = CheckQuotedValue(ssid);
         if (urlCoded && fault != TextCmdFault::None && fault != TextCmdFault::NotInCodePage) {
@@ -230,7 +233,10 @@ PageWritePlan PlanWlanWrite(const PageState& state, const PageValues& values)
     // 6. Password: an empty one is never written.
     const PageRow& key = WlanRowDef(WlanRow::Key);
     const QString password = values.of(key.id);
-    if (due(WlanRow::Key) && !password.isEmpty()) {
+    const bool keyDue = due(WlanRow::Key);
+    if (keyDue && password.isEmpty())
+        plan.SkipEmpty(state, key);
+    if (keyDue && !password.isEmpty()) {
         if (text)
             AddSetVal(plan, state, key, password, false, true);
         else if (const std::uint16_t id = keyForMode(key, station, accessPoint))

@@ -61,11 +61,15 @@ PageWritePlan PlanZplWrite(const PageState& state, const PageValues& values)
     const bool numbered = state.Numbered();
     for (const PageRow& row : kZplRows) {
         const QString text = values.of(row.id).trimmed();
-        if (!values.isTicked(row) || !values.isValid(row) || text.isEmpty())
+        if (&row == &kZplRows[0] && numbered)
+            continue; // the print width is not written by number
+        if (!plan.Due(state, values, row))
             continue;
+        if (text.isEmpty()) {
+            plan.SkipEmpty(state, row);
+            continue;
+        }
         if (&row == &kZplRows[0]) {
-            if (numbered)
-                continue; // the print width is not written by number
             if (const std::optional<QString> dots = DotsToWrite(plan, state, values, row))
                 AddSetVal(plan, state, row, *dots, true);
             continue;

@@ -181,6 +181,36 @@ public:
         return f;
     }
 
+    // Reading all settings from a printer that stalls after its first answers, cancelled while a reply is
+    // awaited: elapsed from the Cancel to the end of the read, against the 1 s the Cancel is given.
+    Figure cancelStalledRead(sim::PrinterSimulator& printer)
+    {
+        Figure f{QStringLiteral("cancel a stalled read"), 0, 1000, false};
+        if (frmSetTool.isNull())
+            return f;
+        TfrmSetTool* window = frmSetTool.data();
+        window->btnGetClick();
+        const int before = int(printer.commands().size());
+        const bool reached = printer.waitForCommands(before + 3, 10000);
+        sim::Faults stalled;
+        stalled.silent = true;
+        printer.setFaults(stalled);
+        const int stalledAt = int(printer.commands().size());
+        const bool stalledNow = reached && printer.waitForCommands(stalledAt + 1, 10000);
+        // Well inside the wait for the reply that does not come.
+        QElapsedTimer pause;
+        pause.start();
+        runEventsWhile([&pause] { return pause.elapsed() < 300; });
+        QElapsedTimer t;
+        t.start();
+        window->CancelReading();
+        runEventsWhile([window] { return window->IsReading(); });
+        f.elapsedMs = t.elapsed();
+        printer.setFaults({});
+        f.ok = stalledNow && !window->IsReading();
+        return f;
+    }
+
     void shutDown()
     {
         if (!frmSetTool.isNull())
@@ -442,6 +472,7 @@ int main(int argc, char** argv)
             collect(QLatin1String(p.label), program.readAll());
             for (const char* page : {"btnT_Files", "btnT_Fonts"})
                 collect(QLatin1String(p.label), program.pageVisit(page));
+            collect(QLatin1String(p.label), program.cancelStalledRead(simulator));
             program.shutDown();
             simulator.waitIdle(5000);
         }

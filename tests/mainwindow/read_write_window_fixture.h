@@ -172,6 +172,14 @@ protected:
         return out;
     }
 
+    // A text of the shipped English language file, its surrounding quotes kept.
+    QString english(const char* key) const { return lang(QStringLiteral("1033"), key); }
+    // The English line naming a row the write left out: the text of `key` with the row's caption.
+    QString englishSkipLine(const char* key, std::string_view captionKey) const
+    {
+        return english(key).replace(QStringLiteral("%s"), english(std::string(captionKey).c_str()));
+    }
+
     std::unique_ptr<sim::PrinterSimulator> sim;
 };
 

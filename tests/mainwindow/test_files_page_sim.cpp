@@ -527,6 +527,39 @@ TEST_F(FilesPageSim, FontListShowsStoragesAndDeleteSendsThePrefixedName)
     EXPECT_EQ(storedList("fonts"), QList<QByteArray>{"E_SONG.TTF"});
 }
 
+// A download pressed before a file was chosen says what to choose, per file type, and sends nothing.
+TEST_F(FilesPageSim, DownloadWithNoFileChosenSaysWhatToChooseAndSendsNothing)
+{
+    startWith(2);
+    const struct {
+        const char* button;
+        int fileType; // -1: the fonts page
+        const char* textKey;
+    } cases[] = {{"btnDLFile", window->FileTypeImageIndex, "msgSI"},
+                 {"btnDLFile", window->FileTypeTemplateIndex, "msgSM"},
+                 {"btnDLFile", window->FileTypeAutoTmpIndex, "msgSM"},
+                 {"btnDLFont", -1, "msgSF"}};
+    for (const auto& c : cases) {
+        boxes.clear();
+        printer->clearLog();
+        if (c.fileType >= 0) {
+            auto* types = ctl<QComboBox>("cmbFileType");
+            types->setCurrentIndex(c.fileType);
+            if (auto* ppl = ctl<QComboBox>("cmbPPL"); ppl != nullptr && ppl->count() > 0 && ppl->currentIndex() < 0)
+                ppl->setCurrentIndex(0);
+            ctl<QLineEdit>("txtFilePath")->clear();
+        } else {
+            ctl<QLineEdit>("txtFilePath_F")->clear();
+        }
+        ctl<QPushButton>(c.button)->click();
+        ASSERT_EQ(boxes.boxes().size(), 1) << c.textKey;
+        EXPECT_EQ(boxes.boxes()[0].text, lang(QStringLiteral("1033"), c.textKey)) << c.textKey;
+        EXPECT_TRUE(printer->waitIdle(3000));
+        EXPECT_TRUE(printer->commands().isEmpty()) << c.textKey;
+    }
+    EXPECT_EQ(lang(QStringLiteral("1033"), "msgSI"), QStringLiteral("Please select a picture."));
+}
+
 // Delete selected with no row selected says so and sends nothing.
 TEST_F(FilesPageSim, FontDeleteWithoutSelectionShowsTheHint)
 {

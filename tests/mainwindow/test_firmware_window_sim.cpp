@@ -121,6 +121,23 @@ protected:
     std::unique_ptr<sim::PrinterSimulator> printer;
 };
 
+TEST_F(FirmwareWindowSim, AChosenFileThatHasGoneIsNamedAndNothingIsSent)
+{
+    startWith(QStringLiteral("qM5C"), 2);
+    const QString path = writeFile(QStringLiteral("fw.img"), sample(1024));
+    choose(path);
+    ASSERT_TRUE(ctl<QPushButton>("btnDownload")->isEnabled());
+    ASSERT_TRUE(QFile::remove(path));
+    boxes.clear();
+    ctl<QPushButton>("btnDownload")->click();
+    EXPECT_FALSE(window->FirmwareTransferRunning());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].kind, core::BoxKind::Error);
+    EXPECT_EQ(boxes.boxes()[0].text, lang(QStringLiteral("1033"), "_Err_FileNotExist") + QLatin1Char(' ') + path);
+    EXPECT_TRUE(printer->waitIdle(3000));
+    EXPECT_TRUE(printer->commands().isEmpty());
+}
+
 TEST_F(FirmwareWindowSim, UpdatesAV10PrinterAndLocksTheWindowMeanwhile)
 {
     startWith(QStringLiteral("qM5C"), 2);

@@ -59,6 +59,18 @@ TEST_F(SetTool2Test, TheTrinekEditionStartsTheAlternativeWindowWithItsModel)
     EXPECT_TRUE(alt->windowTitle().startsWith(lang(QStringLiteral("1033"), "Lang_Word_PrtSetTool")));
 }
 
+TEST_F(SetTool2Test, TheAutomaticTemplateDownloadWithNoFileChosenSaysWhatToChoose)
+{
+    writeOption("Velka_Trinek");
+    startAlternative();
+    boxes.clear();
+    alt->DownAutoTempFrame->txtFilePath->clear();
+    alt->DownAutoTempFrame->btnDLFile->click();
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].text, lang(QStringLiteral("1033"), "msgSM"));
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Please select a template."));
+}
+
 TEST_F(SetTool2Test, OtherEditionsKeepTheMainWindow)
 {
     writeOption("Velka_Velka");

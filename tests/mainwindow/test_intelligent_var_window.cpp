@@ -48,6 +48,26 @@ TEST_F(IntelligentVarWindow, FrameOneSetsV00AndFrameFiveReadsV04)
     EXPECT_EQ(fifth->txtIntelligentVar->text(), QStringLiteral("XYZ9"));
 }
 
+TEST_F(IntelligentVarWindow, AReadThePrinterDoesNotAnswerEmptiesTheEditAndSaysSo)
+{
+    connectTo("qH5N", 2);
+    window->ApplyCurPrtModel();
+    TfraIntelligentVar* first = frame(1);
+    ASSERT_NE(first, nullptr);
+    first->txtIntelligentVar->setText(QStringLiteral("OLD1"));
+    sim::Faults silent;
+    silent.silent = true;
+    sim->setFaults(silent);
+    boxes.clear();
+    first->btnGetIntelligentVar->click();
+    sim->setFaults({});
+    EXPECT_EQ(first->LastOutcome(), IntelligentVarOutcome::NoReply);
+    EXPECT_EQ(first->txtIntelligentVar->text(), QString());
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes()[0].kind, core::BoxKind::Error);
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("Variable 1: ") + english("Lang_Word_ReadFailNoReply"));
+}
+
 TEST_F(IntelligentVarWindow, ASetThatCannotOpenThePortReportsNoSuccess)
 {
     connectTo("qH5N", 2);

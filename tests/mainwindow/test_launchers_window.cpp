@@ -1,5 +1,6 @@
 // The main window's launchers against the simulator: the test grid's dialogs, help, the firmware-version check with the stand-in command library, and the developer menu.
 #include "read_write_window_fixture.h"
+#include "core/mdlGlobalVar.h"
 #include "../on_dialog.h"
 
 #include "cmds_stub_paths.h"
@@ -181,6 +182,47 @@ TEST_F(LaunchersWindow, DeveloperMenuReadsAndWritesTheEthernetSwitch)
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
+TEST_F(LaunchersWindow, InDebugModeTheEthernetSwitchItemsOfANumberedPrinterSendTheSwitchAndConfirm)
+{
+    ASSERT_NO_FATAL_FAILURE(connectTo("qM5C", 1));
+    GlobalVar->DebugMode = 1;
+    window->ApplyCurPrtModel();
+    ASSERT_TRUE(sim->waitIdle(3000));
+    // On the numbered path the switch takes 1 and 0 (its option list's values), then the printer restarts.
+    const struct {
+        const char* item;
+        QString setkey;
+    } cases[] = {{"mitemNetSwitchSetOn", QStringLiteral("setkey 131 = 01")},
+                 {"mitemNetSwitchSetOff", QStringLiteral("setkey 131 = 00")}};
+    for (const auto& c : cases) {
+        sim->clearLog();
+        boxes.clear();
+        trigger(c.item);
+        EXPECT_EQ(settingCommands(), (QStringList{c.setkey, QStringLiteral("do reset_printer")})) << c.item;
+        ASSERT_EQ(boxesOf(core::BoxKind::Info).size(), 1) << c.item;
+        EXPECT_EQ(boxesOf(core::BoxKind::Info).first().text, englishSetSuccess()) << c.item;
+        EXPECT_TRUE(boxesOf(core::BoxKind::Error).isEmpty()) << c.item;
+    }
+    GlobalVar->DebugMode = 0;
+}
+
+TEST_F(LaunchersWindow, ADeveloperMenuReadThePrinterDoesNotAnswerSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(connectTo("DX530C", 2));
+    window->ApplyCurPrtModel();
+    ASSERT_TRUE(sim->waitIdle(3000));
+    sim::Faults silent;
+    silent.silent = true;
+    sim->setFaults(silent);
+    boxes.clear();
+    trigger("mitemNetSwitchGet");
+    sim->setFaults({});
+    EXPECT_TRUE(boxesOf(core::BoxKind::Info).isEmpty());
+    ASSERT_EQ(boxesOf(core::BoxKind::Error).size(), 1);
+    EXPECT_EQ(boxesOf(core::BoxKind::Error).first().text, english("Lang_Word_ReadFailNoReply"));
+    ClosePortQuiet();
+}
+
 TEST_F(LaunchersWindow, DeveloperMenuEthernetSwitchOnASilentPrinterReportsNoSuccess)
 {
     ASSERT_NO_FATAL_FAILURE(connectTo("DX530C", 2));
@@ -257,3 +299,4 @@ TEST_F(LaunchersWindow, DeveloperMenuPortItemsKeepTheOpenFlagTrue)
 }
 
 } // namespace
+

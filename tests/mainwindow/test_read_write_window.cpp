@@ -6,6 +6,8 @@
 #include "printer/num_key_table.h"
 #include "sim_keys.h"
 #include "sim_startup.h"
+#include "mainwindow/pages/serial_bt_page.h"
+#include "mainwindow/pages/wlan_page.h"
 
 #include <QLayout>
 #include <QCheckBox>
@@ -16,6 +18,7 @@ namespace
 {
 
 using namespace read_write_window_test;
+using sim::Faults;
 
 // Rows the page shows for a model whose buzzer and reprint rows are not offered (qM5C): every other row.
 QStringList withoutUnofferedRows(const QStringList& rows)
@@ -120,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "do reset_printer"}}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ReadWriteWindowTest, AFailedRowIsListedInOneBoxKeepsItsControlAndIsNotWrittenBack)
+TEST_F(ReadWriteWindowTest, AFailedRowIsListedInOneBoxWithWhyItFailedAndIsNotWrittenBack)
 {
     connectTo("qM5C", 1);
     sim->withKeys([](sim::KeyStore& keys) { keys.setFault(KeyProtocol, {.silent = true}); });
@@ -129,11 +132,12 @@ TEST_F(ReadWriteWindowTest, AFailedRowIsListedInOneBoxKeepsItsControlAndIsNotWri
     const auto errors = boxesOf(core::BoxKind::Error);
     ASSERT_EQ(errors.size(), 1);
     const ParamRow& protocol = BasicRowDef(BasicRow::Protocol);
-    // The label's caption, the read-error text, CR LF.
+    // The label's caption, the read-error text, CR LF; then why: the printer did not answer.
     EXPECT_EQ(errors[0].text, core::langText(nameOf(protocol.captionKey)) +
-                                  core::langText(QStringLiteral("_Err_ReadData")) + QStringLiteral("\r\n"));
+                                  core::langText(QStringLiteral("_Err_ReadData")) + QStringLiteral("\r\n") +
+                                  english("Lang_Word_ReadFailNoReply"));
     EXPECT_TRUE(errors[0].text.startsWith(QStringLiteral("Command language")));
-    // The other rows were read; the failed one shows what it showed before (nothing).
+    // The other rows were read; the failed one shows nothing.
     const QStringList rows = shown();
     EXPECT_TRUE(rows.contains(QStringLiteral("cmbRibbon=ON")));
     EXPECT_TRUE(rows.contains(QStringLiteral("txtDensity=10")));
@@ -147,6 +151,161 @@ TEST_F(ReadWriteWindowTest, AFailedRowIsListedInOneBoxKeepsItsControlAndIsNotWri
     EXPECT_TRUE(writes.contains(QStringLiteral("setkey 313 = 01")));
     for (const QString& w : writes)
         EXPECT_FALSE(w.startsWith(QStringLiteral("setkey 312 "))) << w.toStdString();
+}
+
+TEST_F(ReadWriteWindowTest, RowsWhoseReadFailedAreShownEmptyAndTheWriteNamesEveryRowItDidNotSend)
+{
+    connectTo("qM5C", 1);
+    readAll();
+    ASSERT_TRUE(boxes.boxes().isEmpty());
+    ASSERT_EQ(ctl<QLineEdit>("txtDensity")->text(), QStringLiteral("10"));
+    ASSERT_EQ(ctl<QComboBox>("cbbBaudRate")->currentText(), QStringLiteral("9600"));
+
+    // The printer stops answering the density and the baud rate, and its access point has no password.
+    sim->withKeys([](sim::KeyStore& keys) {
+        keys.setFault(KeyDensity, {.silent = true});
+        keys.setFault(KeyComBaud, {.silent = true});
+    });
+    sim->setKey(KeyWlanApKey, {.kind = sim::ValueKind::Text, .bytes = QByteArray()});
+    boxes.clear();
+    readAll();
+    const auto errors = boxesOf(core::BoxKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    const QString readError = english("_Err_ReadData").remove(u'"');
+    EXPECT_TRUE(errors[0].text.contains(english(BasicRowDef(BasicRow::Density).captionKey.data()) + readError))
+        << errors[0].text.toStdString();
+    EXPECT_TRUE(errors[0].text.contains(english(CommRowDef(CommRow::BaudRate).captionKey.data()) + readError))
+        << errors[0].text.toStdString();
+    EXPECT_TRUE(errors[0].text.endsWith(english("Lang_Word_ReadFailNoReply"))) << errors[0].text.toStdString();
+    // The failed rows no longer show the values of the read before.
+    EXPECT_EQ(ctl<QLineEdit>("txtDensity")->text(), QString());
+    EXPECT_EQ(ctl<QComboBox>("cbbBaudRate")->currentIndex(), -1);
+    EXPECT_TRUE(shown().contains(QStringLiteral("cmbRibbon=ON")));
+
+    sim->clearLog();
+    boxes.clear();
+    window->btnSetClick();
+    const QStringList writes = settingCommands();
+    EXPECT_TRUE(writes.contains(QStringLiteral("setkey 313 = 01"))) << writes.join(u',').toStdString();
+    for (const QString& w : writes) {
+        for (const std::uint16_t key : {KeyDensity, KeyComBaud, KeyWlanApKey})
+            EXPECT_FALSE(w.startsWith(QStringLiteral("setkey %1 ").arg(key))) << w.toStdString();
+    }
+    EXPECT_TRUE(writes.contains(QStringLiteral("do reset_printer")));
+    // The result names every ticked row it did not send, and why.
+    const auto info = boxesOf(core::BoxKind::Info);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0].text,
+              english("msgSSC") + QStringLiteral("\r\n") + english("msgSRP") + QStringLiteral("\r\n\r\n") +
+                  english("Lang_Word_WriteSkippedHead") + QStringLiteral("\r\n") +
+                  englishSkipLine("Lang_Word_WriteSkippedNotRead", BasicRowDef(BasicRow::Density).captionKey) +
+                  QStringLiteral("\r\n") +
+                  englishSkipLine("Lang_Word_WriteSkippedNotRead", CommRowDef(CommRow::BaudRate).captionKey) +
+                  QStringLiteral("\r\n") +
+                  englishSkipLine("Lang_Word_WriteSkippedEmpty", WlanRowDef(WlanRow::Key).captionKey));
+    EXPECT_TRUE(info[0].text.contains(QStringLiteral("These settings were not sent:")));
+
+    // A value the user enters is written again, and no longer named.
+    type("txtDensity", QStringLiteral("15"));
+    sim->clearLog();
+    boxes.clear();
+    window->btnSetClick();
+    EXPECT_TRUE(settingCommands().contains(QStringLiteral("setkey 203 = 0f")));
+    ASSERT_EQ(boxesOf(core::BoxKind::Info).size(), 1);
+    EXPECT_FALSE(boxesOf(core::BoxKind::Info)[0].text.contains(english(BasicRowDef(BasicRow::Density).captionKey.data())));
+}
+
+TEST_F(ReadWriteWindowTest, CancelEndsAReadFromAPrinterThatStallsAndTheBoxSaysWhyRowsWereNotRead)
+{
+    connectTo("qM5C", 1);
+    ASSERT_NO_FATAL_FAILURE(readAll()); // every row shows the printer's value
+    ASSERT_EQ(ctl<QComboBox>("cbbBaudRate")->currentText(), QStringLiteral("9600"));
+    boxes.clear();
+
+    window->btnGetClick();
+    ASSERT_TRUE(window->IsReading());
+    // While the thread reads, Cancel is the one way in; the pages, tool bars and port choice are locked.
+    auto* cancel = ctl<QAbstractButton>("btnReadCancel");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isVisible());
+    EXPECT_TRUE(cancel->isEnabled());
+    EXPECT_EQ(cancel->text(), english("msgCC"));
+    for (const char* locked : {"btnGet", "txtDensity", "cbbBaudRate", "btnT_Files", "ComboBox5", "btnPortSet"})
+        EXPECT_FALSE(ctl(locked)->isEnabled()) << locked;
+
+    // The printer answers the first rows of the read, then stalls: the command after the stall is never
+    // answered.
+    const int before = int(sim->commands().size());
+    ASSERT_TRUE(sim->waitForCommands(before + 2, 10000));
+    Faults stalled;
+    stalled.silent = true;
+    sim->setFaults(stalled);
+    const int stalledAt = int(sim->commands().size());
+    ASSERT_TRUE(sim->waitForCommands(stalledAt + 1, 10000));
+
+    cancel->click();
+    const int atCancel = int(sim->commands().size());
+    QElapsedTimer timer;
+    timer.start();
+    while (window->IsReading() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(window->IsReading());
+    // No exchange after the Cancel: the read did not sit out the stall row by row.
+    sim->setFaults({});
+    EXPECT_EQ(int(sim->commands().size()), atCancel);
+
+    // One box: the rows cut short, why, and that the read was cancelled.
+    const auto errors = boxesOf(core::BoxKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].text.endsWith(english("Lang_Word_ReadFailNoReply") + QStringLiteral("\r\n") +
+                                        english("Lang_Word_ReadCancelled")))
+        << errors[0].text.toStdString();
+    EXPECT_TRUE(errors[0].text.contains(english("_Err_ReadData").remove(u'"'))) << errors[0].text.toStdString();
+    // What was read stays; what was not is empty, on the page the read was in and on the pages it never
+    // reached.
+    EXPECT_TRUE(shown().contains(QStringLiteral("cmbRibbon=ON"))) << shown().join(u',').toStdString();
+    EXPECT_EQ(ctl<QLineEdit>("txtDensity")->text(), QString());
+    EXPECT_EQ(ctl<QComboBox>("cbbBaudRate")->currentIndex(), -1);
+    // The window is given back.
+    EXPECT_TRUE(ctl("btnGet")->isEnabled());
+    EXPECT_TRUE(ctl("btnSet")->isEnabled());
+    EXPECT_TRUE(ctl("ComboBox5")->isEnabled());
+    EXPECT_TRUE(ctl("txtDensity")->isEnabled());
+    EXPECT_TRUE(ctl("pnlReading")->isHidden());
+
+    // The write that follows names the rows the read did not reach, and sends none of them.
+    sim->clearLog();
+    window->btnSetClick();
+    const QStringList writes = settingCommands();
+    for (const QString& w : writes) {
+        for (const std::uint16_t key : {KeyDensity, KeyComBaud})
+            EXPECT_FALSE(w.startsWith(QStringLiteral("setkey %1 ").arg(key))) << w.toStdString();
+    }
+    const auto info = boxesOf(core::BoxKind::Info);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_TRUE(info[0].text.contains(
+        englishSkipLine("Lang_Word_WriteSkippedNotRead", BasicRowDef(BasicRow::Density).captionKey)))
+        << info[0].text.toStdString();
+    EXPECT_TRUE(info[0].text.contains(
+        englishSkipLine("Lang_Word_WriteSkippedNotRead", CommRowDef(CommRow::BaudRate).captionKey)))
+        << info[0].text.toStdString();
+}
+
+TEST_F(ReadWriteWindowTest, ARowsFailuresAfterTheConnectionClosedAreSaidToBeAClosedConnection)
+{
+    connectTo("qM5C", 1);
+    window->btnGetClick();
+    ASSERT_TRUE(window->IsReading());
+    // The printer answers the first row, then closes the connection after every command.
+    Faults closing;
+    closing.dropAfterCommand = true;
+    ASSERT_TRUE(sim->waitForCommands(int(sim->commands().size()) + 1, 10000));
+    sim->setFaults(closing);
+    waitForRead();
+    sim->setFaults({});
+    const auto errors = boxesOf(core::BoxKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].text.endsWith(english("Lang_Word_ReadFailLinkClosed"))) << errors[0].text.toStdString();
 }
 
 TEST_F(ReadWriteWindowTest, AValueThatFailsTheChecksStopsTheWriteBeforeAnythingIsSent)

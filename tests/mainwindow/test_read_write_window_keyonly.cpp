@@ -395,7 +395,9 @@ TEST_F(ReadWriteWindowKeyOnly, FailedRowsOfEveryPageAreListedInOneBoxWhileTheOth
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].text, core::langText(QStringLiteral("lblDensity")) +
                                   core::langText(QStringLiteral("_Err_ReadData")) + QStringLiteral("\r\n") +
-                                  QStringLiteral("Label top (read failed)\r\n"));
+                                  QStringLiteral("Label top (read failed)\r\n") +
+                                  // Why: the density was never answered.
+                                  core::langText(QStringLiteral("Lang_Word_ReadFailNoReply")));
     QStringList expected = kKeyOnlyShown;
     expected.replace(expected.indexOf(QStringLiteral("txtDensity=8")), QStringLiteral("txtDensity="));
     EXPECT_EQ(withoutReprint(shown()), expected);

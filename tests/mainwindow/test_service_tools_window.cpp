@@ -135,6 +135,52 @@ TEST_F(ServiceToolsWindow, TheAdvancedCalibrationButtonFollowsTheHideListOfThePa
     EXPECT_TRUE(ctl<QPushButton>("Button12")->isVisibleTo(ctl("pnlTestButtons")));
 }
 
+TEST_F(ServiceToolsWindow, ABlankSerialNumberIsNotSentAndThePressSaysSo)
+{
+    startWith("qM3N", 2);
+    for (const char* blank : {"", "   "}) {
+        boxes.clear();
+        printer->clearLog();
+        ctl<QLineEdit>("txtNO")->setText(QLatin1String(blank));
+        ctl<QPushButton>("Button11")->click();
+        EXPECT_TRUE(printer->waitIdle(3000));
+        EXPECT_TRUE(sent().isEmpty()) << '"' << blank << '"';
+        ASSERT_EQ(boxes.boxes().size(), 1) << '"' << blank << '"';
+        EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Info);
+        EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("Enter a serial number first; nothing was sent."));
+    }
+}
+
+TEST_F(ServiceToolsWindow, TheHeadTestsConfirmWhatWasSentOrSayItWasNot)
+{
+    startWith("qM3N", 2);
+    window->LayoutTestButtons();
+    ctl<QPushButton>("btnPrintModel")->click();
+    ASSERT_TRUE(printer->waitForCommands(1, 2000));
+    EXPECT_EQ(sent(), QList<QByteArray>({cmd(R"(do "tph_test_page")")}));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().kind, core::BoxKind::Info);
+    EXPECT_EQ(boxes.boxes().first().text, en("Lang_Word_HeadTestSent"));
+    EXPECT_EQ(en("Lang_Word_HeadTestSent"), QStringLiteral("The print head test was sent to the printer."));
+
+    // The second head pattern confirms as well.
+    boxes.clear();
+    printer->clearLog();
+    ctl<QPushButton>("Button13")->click();
+    ASSERT_TRUE(printer->waitForCommands(1, 2000));
+    EXPECT_EQ(sent(), QList<QByteArray>({cmd(R"(do "black_block")")}));
+    ASSERT_EQ(boxes.boxes().size(), 1);
+    EXPECT_EQ(boxes.boxes().first().text, en("Lang_Word_HeadTestSent"));
+
+    // A printer that cannot be reached gets no confirmation: the open's own box says why.
+    boxes.clear();
+    printer->stop();
+    ctl<QPushButton>("btnPrintModel")->click();
+    ASSERT_FALSE(boxes.boxes().isEmpty());
+    for (const auto& b : boxes.boxes())
+        EXPECT_NE(b.text, en("Lang_Word_HeadTestSent"));
+}
+
 TEST_F(ServiceToolsWindow, TestButtonsSendTheirCommandsOrRefuseWithoutAGeneration)
 {
     startWith("qM3N", 2);

@@ -100,6 +100,33 @@ TEST(WriteValidation, EachCheckRefusesWithItsMessageAndArguments)
          ValidationCheck::DensityRange, "txtDensity", "Lang_Density_Range", {"0", "30"}},
         {"density 30 and blanks", [](ValidationInputs& in) { in.densityText = QStringLiteral(" 30 "); },
          ValidationCheck::None, "", "", {}},
+        // A row whose read failed is shown empty and not written: its check does not apply.
+        {"density not read is not checked",
+         [](ValidationInputs& in) {
+             in.densityText.clear();
+             in.notRead.insert(QStringLiteral("txtDensity"));
+         },
+         ValidationCheck::None, "", "", {}},
+        {"maximum length not read is not checked",
+         [](ValidationInputs& in) {
+             in.maxLenText.clear();
+             in.notRead.insert(QStringLiteral("txtMaxiMumLen"));
+         },
+         ValidationCheck::None, "", "", {}},
+        {"sensor selection not read is not matched to the paper",
+         [](ValidationInputs& in) {
+             in.sensorSelectIndex = -1;
+             in.notRead.insert(QStringLiteral("cmbSensorSelect"));
+         },
+         ValidationCheck::None, "", "", {}},
+        {"password-needed choice not read is not asked for",
+         [](ValidationInputs& in) {
+             in.wifiApPwdNeededIndex = -1;
+             in.notRead.insert(QStringLiteral("cmbWifiAP_PwdNeeded"));
+         },
+         ValidationCheck::None, "", "", {}},
+        {"an empty density that was read is still refused", [](ValidationInputs& in) { in.densityText.clear(); },
+         ValidationCheck::DensityRange, "txtDensity", "Lang_Density_Range", {"0", "30"}},
         {"density not checked for DYY-11VK",
          [](ValidationInputs& in) {
              in.model = QStringLiteral("DYY-11VK");

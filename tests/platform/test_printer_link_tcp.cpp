@@ -170,6 +170,46 @@ class TcpLinkTest : public ::testing::Test {
 
 const std::string kGetDpi = "\x1b\x1c& V1 getval \"dpi\"\r\n";
 
+// A reader under a CancelScope gives up its wait for a reply as soon as its flag is set: with a first-byte
+// time of ten minutes the read could only end this way (a broken cancel hangs the test until its time-out).
+TEST_F(TcpLinkTest, ACancelScopeEndsTheWaitForAReplyThatDoesNotCome) {
+  Timings t = timings();
+  t.firstByteMs = 600000;
+  setTimings(t);
+  std::atomic<bool> commandSeen{false};
+  ScriptedServer server([&](int fd, int) {
+    commandSeen = readSome(fd, kGetDpi.size(), 5000) == kGetDpi;
+    (void)waitForEof(fd, 600000);  // a printer that stalls: never answers
+  });
+  ASSERT_EQ(open(server.portString()), Ok);
+  ASSERT_EQ(write(kGetDpi), Ok);
+
+  std::atomic<bool> cancel{false};
+  std::atomic<int> result{-1};
+  std::atomic<int> count{-1};
+  std::thread reader([&] {
+    const CancelScope scope(&cancel);
+    std::array<char, 256> buf{};
+    int n = -1;
+    result = ReadDataEOF(handle, buf.data(), 0, 128, 0, 0, &n);
+    count = n;
+  });
+  while (!commandSeen) std::this_thread::sleep_for(5ms);
+  std::this_thread::sleep_for(100ms);  // the reader is inside its wait now
+  cancel = true;
+  reader.join();
+  EXPECT_EQ(result.load(), NoData);
+  EXPECT_EQ(count.load(), 0);
+
+  // The scope belonged to that thread: this one still reads with the link's times, and the port is usable.
+  t.firstByteMs = 50;
+  setTimings(t);
+  std::array<char, 256> buf{};
+  int n = -1;
+  EXPECT_EQ(ReadDataEOF(handle, buf.data(), 0, 128, 0, 0, &n), NoData);
+  EXPECT_EQ(PortClose(handle), Ok);
+}
+
 TEST_F(TcpLinkTest, ExchangesACommandAndItsReplyThenClosesCleanly) {
   std::mutex m;
   std::string request;
