@@ -273,7 +273,7 @@ TEST_F(FwCheckSim, VersionDialogWithoutPermissionReadsTheVersionButCannotCheck)
     dialog.ReadCurrentVersion();
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("edtPFwCurrVer"))->text(), QStringLiteral("1.00.47"));
     EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("btnCheckPrtFwVer"))->isEnabled());
-    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("txtSupport_PFwCurrVer"))->text(),
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("txtSupport_PFwCurrVer"))->text(),
               QStringLiteral("Lang_All_00010023_11"));
 }
 
@@ -284,7 +284,7 @@ TEST_F(FwCheckSim, VersionDialogWithoutCommandLibrarySaysTheCheckIsUnavailable)
     auto* check = dialog.findChild<QPushButton*>(QStringLiteral("btnCheckPrtFwVer"));
     EXPECT_FALSE(check->isEnabled());
     EXPECT_EQ(check->toolTip(), QStringLiteral("Lang_FwCheckNoCmdsLib"));
-    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("txtSupport_PFwCurrVer"))->text(),
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("txtSupport_PFwCurrVer"))->text(),
               QStringLiteral("Lang_FwCheckNoCmdsLib"));
 }
 
