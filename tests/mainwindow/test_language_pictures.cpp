@@ -7,11 +7,14 @@
 #include "text_fit.h"
 
 #include "mainwindow/frm_SetTool2.h"
+#include "mainwindow/mdlMainTexts.h"
 #include "tools/FormSlashHeight.h"
 #include "tools/bt_settings_dialogs.h"
 #include "tools/calib_lang_dialogs.h"
 #include "tools/fw_check_dialogs.h"
+#include "core/FormTestCfg.h"
 #include "core/mdlFormMsgBox.h"
+#include "tools/dev_tools.h"
 #include "tools/identity_dialogs.h"
 #include "tools/port_dialogs.h"
 #include "tools/rtc_clock_dialog.h"
@@ -162,8 +165,10 @@ protected:
     // Checks the window as it shows now and pictures it under `page`.
     void look(const QString& page) { lookAt(this->window, page); }
 
-    // Checks a window (the main window or a dialog) as it shows now and pictures it under `page`.
-    void lookAt(QWidget* top, const QString& page)
+    // Checks a window (the main window or a dialog) as it shows now and pictures it under `page`. The
+    // developer windows of the debug mode keep their design texts, in English: `ownLanguage` false
+    // leaves out the check of the language.
+    void lookAt(QWidget* top, const QString& page, bool ownLanguage = true)
     {
         QApplication::processEvents();
         if (top->layout() != nullptr)
@@ -177,7 +182,7 @@ protected:
         };
         for (const QStringList& findings :
              {text_fit::clippedTexts(top), text_fit::narrowInputs(top), text_fit::misplacedInGrids(top),
-              text_fit::unalignedAcrossGroups(top), text_fit::nearlyAlignedFields(top), text_fit::ambiguousRanges(top),
+              text_fit::unalignedAcrossGroups(top), text_fit::nearlyAlignedFields(top), text_fit::ambiguousRanges(top), text_fit::blankButtons(top),
               text_fit::captionsInEdits(top, isCaption)}) {
             for (const QString& finding : findings) {
                 if (reported_.insert(finding).second)
@@ -187,6 +192,8 @@ protected:
         // Captions still in English.
         QList<QWidget*> all = top->findChildren<QWidget*>();
         all.prepend(top);
+        if (!ownLanguage)
+            all.clear();
         for (QWidget* w : all) {
             if (w != top && !w->isVisibleTo(top))
                 continue;
@@ -205,7 +212,7 @@ protected:
                     ADD_FAILURE() << page.toStdString() << ": " << finding.toStdString();
             }
         }
-        if (top->isWindow() && leftovers_.contains(top->windowTitle()))
+        if (ownLanguage && top->isWindow() && leftovers_.contains(top->windowTitle()))
             ADD_FAILURE() << page.toStdString() << ": title \"" << top->windowTitle().toStdString() << "\" is English";
         const QString folder = qEnvironmentVariable("PU_PICTURE_DIR");
         if (!folder.isEmpty()) {
@@ -359,6 +366,7 @@ TEST_P(LanguagePictures, EveryDialogShowsItsCaptionsWhole)
     struct Dialog {
         const char* name;
         std::function<QWidget*()> make;  // owned by the test
+        bool developer = false;          // a window of the debug mode, with its design texts
     };
     const Dialog dialogs[] = {
         {"About", [&] { return new TfrmAbout(window); }},
@@ -372,7 +380,14 @@ TEST_P(LanguagePictures, EveryDialogShowsItsCaptionsWhole)
         {"AdvancedCalibration", [&] { return new TForm3(host, window); }},
         {"DisplayLanguage", [&] { return new TfrmDisplayLang(host, dev, window); }},
         {"TemplateOffsets", [&] { return new TForm12(dev, window); }},
-        {"ScreenDownload", [&] { return new Tfrm_Screen(window); }},
+        {"ScreenDownload", [&] {
+             // With the captions the window hands over when it opens the dialog.
+             auto* screen = new Tfrm_Screen(window);
+             screen->MsgDLText = MainTexts.MsgDLText;
+             screen->MsgCCText = MainTexts.MsgCCText;
+             screen->DownloadBtnText = MainTexts.DownloadBtnText;
+             return screen;
+         }},
         {"FontLibraryProgress", [&] { return new TfrmProgressInfo(window); }},
         {"PaperRollKeyDownload", [&] { return keyWindow(2); }},
         {"RibbonKeyDownload", [&] { return keyWindow(3); }},
@@ -381,11 +396,15 @@ TEST_P(LanguagePictures, EveryDialogShowsItsCaptionsWhole)
         {"FirmwareOffer", [&] { return new TfrmCheckPrtFwVer(window); }},
         {"FirmwareVersion", [&] { return new TfrmCheckVer(window); }},
         {"MessageBox", [&] { return new TfrmFormMsgBox(window); }},
+        {"EditionChooser", [&] { return new TfrmTestCfg(window); }, true},
+        {"DeveloperTests", [&] { return new TfrmTestMain(window); }, true},
+        {"DeveloperCommands", [&] { return new TfrmFormCommands(window); }, true},
+        {"DeveloperHexConverter", [&] { return new TfrmByte2Str(window); }, true},
     };
     for (const Dialog& d : dialogs) {
         const std::unique_ptr<QWidget> w(d.make());
         w->show();
-        lookAt(w.get(), QLatin1String(d.name));
+        lookAt(w.get(), QLatin1String(d.name), !d.developer);
         w->hide();
     }
     // The port dialogs live as long as the window.

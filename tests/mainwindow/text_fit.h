@@ -464,6 +464,17 @@ inline QStringList nearlyAlignedFields(QWidget* top)
     return found;
 }
 
+// Shown push buttons with neither a caption nor a picture, one line each: nothing says what they do.
+inline QStringList blankButtons(QWidget* top)
+{
+    QStringList found;
+    for (QPushButton* b : top->findChildren<QPushButton*>()) {
+        if (b->isVisibleTo(top) && b->text().trimmed().isEmpty() && b->icon().isNull())
+            found << nameOf(b) + QStringLiteral(": a button without a caption");
+    }
+    return found;
+}
+
 // Ranges written so that they read as a sum or a difference ("(-60-60)"): a range is "(low~high)".
 inline QStringList ambiguousRanges(QWidget* top)
 {
