@@ -198,11 +198,12 @@ protected:
             if (w != top && !w->isVisibleTo(top))
                 continue;
             // The serial page's parity items are the words sent to the printer as they stand; the lists of
-            // models and of serial devices and the edition's product name are names.
+            // models, of serial devices and of the printer's code pages and the edition's product name
+            // are names.
             if (w->objectName() == QLatin1String("cbbParity") && w->window() == this->window)
                 continue;
             static const QStringList names = {QStringLiteral("ComboBox5"), QStringLiteral("cmbPrts"),
-                                              QStringLiteral("cbbComNO")};
+                                              QStringLiteral("cbbComNO"), QStringLiteral("cmbCodepage")};
             if (names.contains(w->objectName()) ||
                 (w->objectName() == QLatin1String("lblUnit") && qobject_cast<TfrmAbout*>(top) != nullptr))
                 continue;
@@ -316,10 +317,10 @@ TEST_P(LanguagePictures, EveryPageShowsItsCaptionsWhole)
         for (int m = 0; m < models->count(); ++m)
             names << models->itemText(m);
     }
-    // By default the model shown first and a model with the RFID page; PU_PICTURE_MODELS names others
-    // ("all" for every model of the list).
+    // By default the model shown first, a model with the RFID page and one with the code-page row;
+    // PU_PICTURE_MODELS names others ("all" for every model of the list).
     if (names.isEmpty())
-        names << models->currentText() << QStringLiteral("qR5K");
+        names << models->currentText() << QStringLiteral("qR5K") << QStringLiteral("qR5Y");
     for (const QString& model : names) {
         const int index = models->findText(model);
         ASSERT_GE(index, 0) << model.toStdString();

@@ -439,14 +439,17 @@ inline QStringList unalignedAcrossGroups(QWidget* top)
 inline QStringList nearlyAlignedFields(QWidget* top)
 {
     QStringList found;
+    QList<QWidget*> inputs;
     for (QWidget* w : top->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(top) || !isInput(w))
-            continue;
+        if (w->isVisibleTo(top) && isInput(w))
+            inputs << w;
+    }
+    for (QWidget* w : inputs) {
         const QRect here(w->mapTo(top, QPoint(0, 0)), w->size());
         const QWidget* above = nullptr;
         QRect aboveRect;
-        for (QWidget* o : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (o == w || !o->isVisibleTo(top) || !isInput(o))
+        for (QWidget* o : inputs) {
+            if (o == w)
                 continue;
             const QRect r(o->mapTo(top, QPoint(0, 0)), o->size());
             const int gap = here.top() - r.bottom();
