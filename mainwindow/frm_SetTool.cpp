@@ -32,6 +32,7 @@
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QPixmap>
@@ -196,8 +197,12 @@ void TfrmSetTool::InitFormObjects()
         if (auto* w = control(QLatin1String(name)))
             w->setVisible(factory);
     }
-    if (auto* serial = control(QStringLiteral("txtNO")))
-        serial->setEnabled(factory);
+    // The serial number can be typed only in factory mode; otherwise it is shown read-only, never greyed
+    // out as if there were nothing to read.
+    if (auto* serial = control<QLineEdit>(QStringLiteral("txtNO"))) {
+        serial->setEnabled(true);
+        serial->setReadOnly(!factory);
+    }
     // The MAC address edits start locked whatever the mode; the Ethernet page unlocks them.
     for (int i = 1; i <= 6; ++i) {
         if (auto* mac = control(QStringLiteral("txtIP_MAC%1").arg(i))) {
@@ -238,7 +243,7 @@ void TfrmSetTool::InitFormObjects()
     if (auto* space = control<QLabel>(QStringLiteral("lblSpace")))
         space->clear();
     if (GlobalFunc != nullptr) {
-        for (const char* name : {"txtSupport_BtSimplePairing", "edtlbl_CharSet", "edtlbl_FileLoadMethod"})
+        for (const char* name : {"txtSupport_BtSimplePairing", "edtlbl_FileLoadMethod"})
             GlobalFunc->MakeEditReadOnly(control(QLatin1String(name)));
     }
     if (auto* memo = control(QStringLiteral("mmoDPL1")))

@@ -680,6 +680,11 @@ private:
 
     // Width of the printer panel on the left, pixels, unless the captions of the language need more.
     static constexpr int kPrinterPanelWidth = 252;
+    // The largest size the window takes by itself, pixels: with a common title bar and borders (44 pixels
+    // in all) it stays within 1366 x 728, the room a 1366 x 768 screen leaves above a task bar. Pages
+    // that would like more room (the raw command page's edits) take what is there.
+    static constexpr int kLargestWidth = 1362;
+    static constexpr int kLargestHeight = 684;
     QStackedWidget* pages_ = nullptr;
     QList<QToolButton*> toolButtons_;      // first row, in order
     QList<QAbstractButton*> secondRow_;    // second row, in the same order

@@ -320,9 +320,7 @@ QWidget* TfrmSetTool::BuildPrinterPanel()
     // Room for a printed length of several kilometres however wide the buttons beside it become.
     mileage->setMinimumWidth(mileage->fontMetrics().horizontalAdvance(QStringLiteral("000000.0")) + 12);
     f->addWidget(mileage, 4, 1);
-    auto* metres = label(info, "lblMileageUnit");
-    metres->setText(QStringLiteral("m"));
-    f->addWidget(metres, 4, 2);
+    f->addWidget(label(info, "lblMileageUnit"), 4, 2); // metres
     f->addWidget(button(info, "btnGetPrinterInfo"), 5, 1, 1, 2);
     f->setColumnStretch(1, 1);
     v->addWidget(info);
@@ -373,11 +371,15 @@ QWidget* TfrmSetTool::BuildConfigPage()
         ov->setContentsMargins(0, 0, 0, 0);
         QVBoxLayout* otherRows = nullptr;
         ov->addWidget(scrollBox(other, "sboxOtherA", &otherRows));
-        // Character set of the fonts page's test label.
-        auto* charSet = new QHBoxLayout;
-        charSet->addWidget(readOnlyEdit(other, "edtlbl_CharSet"));
-        charSet->addWidget(combo(other, "cmbCharSet"), 1);
-        otherRows->addLayout(charSet);
+        // One grid for the page's rows, so that their lists line up: the resolution (row 0, added with
+        // the extra rows) and the character set of the fonts page's test label.
+        auto* rows = new QGridLayout;
+        rows->setObjectName(QStringLiteral("grdOtherA"));
+        rows->setHorizontalSpacing(kGap);
+        rows->addWidget(label(other, "edtlbl_CharSet"), 1, 0);
+        rows->addWidget(combo(other, "cmbCharSet"), 1, 1);
+        rows->setColumnStretch(1, 1);
+        otherRows->addLayout(rows);
         otherRows->addStretch(1);
     }
     {
@@ -654,7 +656,7 @@ QWidget* TfrmSetTool::BuildDfuPage()
     auto* check = group(p, "grpCheckPrtFwVer");
     auto* cg = new QGridLayout(check);
     cg->setHorizontalSpacing(kGap);
-    cg->addWidget(readOnlyEdit(check, "edtLbl_PFwCurrVer"), 0, 0);
+    cg->addWidget(label(check, "edtLbl_PFwCurrVer"), 0, 0);
     cg->addWidget(readOnlyEdit(check, "edtPFwCurrVer"), 0, 1);
     cg->addWidget(readOnlyEdit(check, "edtPFwLastOutVer"), 1, 0, 1, 2);
     auto* ch = new QHBoxLayout;

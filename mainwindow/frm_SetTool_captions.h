@@ -114,7 +114,6 @@ inline constexpr CaptionTarget kCaptionTargets[] = {
     {.key = "FormCommandTest_lblReadDataLen", .target = "lblReadDataLen"},
     {.key = "FormCommandTest_btnClearCurTab", .target = "btnClearCurTab"},
     {.key = "FormCommandTest_btnClearAllTab", .target = "btnClearAllTab"},
-    {.key = "FormCommandTest_lblRecycleTimes", .target = "lblRecycleTimes"},
     {.key = "lblCarPosi", .target = "lblFontID"},
     {.key = "lblDFUType", .target = "lblFT_File"},
     {.key = "lblSelectFile", .target = "lblFN_File"},

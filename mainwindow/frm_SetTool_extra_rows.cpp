@@ -124,23 +124,18 @@ void TfrmSetTool::BuildDpiRow()
 {
     auto* box = control<QScrollArea>(QStringLiteral("sboxOtherA"));
     QWidget* content = box != nullptr ? box->widget() : nullptr;
-    auto* holder = content != nullptr ? qobject_cast<QBoxLayout*>(content->layout()) : nullptr;
-    if (holder == nullptr)
+    auto* rows = content != nullptr ? content->findChild<QGridLayout*>(QStringLiteral("grdOtherA")) : nullptr;
+    if (rows == nullptr)
         return;
-    // The label is a read-only edit, as the code-page row's; the combo only shows the printer's resolution.
-    auto* label = new QLineEdit(content);
+    // A label as the code-page row's; the combo only shows the printer's resolution.
+    auto* label = new QLabel(content);
     label->setObjectName(QStringLiteral("edtLbl_Dpi"));
-    label->setReadOnly(true);
-    label->setFrame(false);
-    label->setFocusPolicy(Qt::NoFocus);
     auto* dpi = new QComboBox(content);
     dpi->setObjectName(QStringLiteral("cmbDpi"));
     dpi->setEnabled(false);
-    auto* row = new QHBoxLayout;
-    row->addWidget(label);
-    row->addWidget(dpi, 1);
-    // The first row of the page, above the code-page row.
-    holder->insertLayout(0, row);
+    // The first row of the page, above the code-page row, in the same columns.
+    rows->addWidget(label, 0, 0);
+    rows->addWidget(dpi, 0, 1);
     label->hide();
     dpi->hide();
     ApplyExtraRowCaptions();
@@ -152,7 +147,7 @@ void TfrmSetTool::ApplyExtraRowCaptions()
         range->setText(core::langText(QStringLiteral("Label27")));
     if (auto* set = control<QPushButton>(QStringLiteral("page2BtnHeight")))
         set->setText(core::langText(QStringLiteral("Lang_Word_Set")).trimmed());
-    if (auto* label = control<QLineEdit>(QStringLiteral("edtLbl_Dpi"))) {
+    if (auto* label = control<QLabel>(QStringLiteral("edtLbl_Dpi"))) {
         const bool tagged = label->property("puTestTag").toBool();
         label->setText(core::langText(QStringLiteral("Lang_All_00210262_13")) +
                        (tagged ? GetRealTestTag() : QString()));
@@ -161,7 +156,7 @@ void TfrmSetTool::ApplyExtraRowCaptions()
 
 void TfrmSetTool::LayoutDpiRow(bool visible, bool testTag)
 {
-    if (auto* label = control<QLineEdit>(QStringLiteral("edtLbl_Dpi"))) {
+    if (auto* label = control<QLabel>(QStringLiteral("edtLbl_Dpi"))) {
         label->setProperty("puTestTag", testTag);
         label->setVisible(visible);
     }

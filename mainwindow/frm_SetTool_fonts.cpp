@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QSignalBlocker>
@@ -96,7 +97,7 @@ void TfrmSetTool::lvFontsClick()
 
 void TfrmSetTool::FillCharSetCombo()
 {
-    if (auto* caption = control<QLineEdit>(QStringLiteral("edtlbl_CharSet")))
+    if (auto* caption = control<QLabel>(QStringLiteral("edtlbl_CharSet")))
         caption->setText(core::langText(QStringLiteral("Lang_All_00210274_11")) +
                          core::langText(QStringLiteral("Lang_All_00010002_11")));
     if (ZumoVar != nullptr)

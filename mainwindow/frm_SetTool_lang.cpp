@@ -396,7 +396,7 @@ void TfrmSetTool::ApplyFirmwareGroup()
 {
     if (auto* check = control(QStringLiteral("btnCheckPrtFwVer")))
         check->setVisible(debugMode());
-    for (const char* name : {"edtLbl_PFwCurrVer", "edtPFwCurrVer", "edtPFwLastOutVer"}) {
+    for (const char* name : {"edtPFwCurrVer", "edtPFwLastOutVer"}) {
         if (GlobalFunc != nullptr)
             GlobalFunc->MakeEditReadOnly(control(QLatin1String(name)));
     }
@@ -568,7 +568,8 @@ void TfrmSetTool::LayoutForLanguage()
         panel->layout()->invalidate();
         panel->setFixedWidth(std::max(kPrinterPanelWidth, panel->layout()->minimumSize().width()));
     }
-    // The window is at least 842 pixels wide and as high as its content; it is centred once. The layouts
+    // The window is at least 842 pixels wide and as high as its content, within the largest size; it is
+    // centred once. The layouts
     // from the button rows up to the window are recomputed now, not when their posted requests arrive.
     for (QWidget* w = control(QStringLiteral("pnlUtility")); w != nullptr && w != this; w = w->parentWidget()) {
         if (w->layout() != nullptr)
@@ -577,9 +578,10 @@ void TfrmSetTool::LayoutForLanguage()
     }
     if (layout() != nullptr)
         layout()->activate();
-    const QSize hint = sizeHint().expandedTo(QSize(842, 0));
+    const QSize largest(kLargestWidth, kLargestHeight);
+    const QSize hint = sizeHint().expandedTo(QSize(842, 0)).boundedTo(largest).expandedTo(minimumSizeHint());
     if (!WindowCentred) {
-        resize(hint.expandedTo(size()));
+        resize(hint.expandedTo(size().boundedTo(largest)));
         if (const QScreen* screen = this->screen()) {
             const QRect area = screen->availableGeometry();
             move(area.center() - QPoint(width() / 2, height() / 2));

@@ -103,7 +103,14 @@ void TfrmSetTool::BuildOtherPages()
         if (page == nullptr)
             continue;
         QGridLayout* grid = nullptr;
-        if (page->layout() == nullptr) {
+        // tabOtherA has a grid of its own: its rows go there, between the resolution row (row 0) and
+        // the character-set row, so that all the lists of the page start in one column.
+        QGridLayout* shared = page->findChild<QGridLayout*>(QStringLiteral("grdOtherA"));
+        const int firstRow = shared != nullptr ? 1 : 0;
+        if (shared != nullptr) {
+            grid = shared;
+            page = shared->parentWidget();
+        } else if (page->layout() == nullptr) {
             grid = new QGridLayout(page);
         } else {
             // A page with rows of its own (tabOtherA): the rows go first into its scroll box.
@@ -122,7 +129,7 @@ void TfrmSetTool::BuildOtherPages()
         grid->setColumnStretch(1, 1);
         for (std::size_t i = 0; i < layout.count; ++i) {
             const PageRow& row = layout.rows[i];
-            const int r = int(i);
+            const int r = firstRow + int(i);
             const QString id = row.idText();
             auto* caption = new QLabel(page);
             caption->setObjectName(Latin1Text(row.label));
@@ -179,7 +186,21 @@ void TfrmSetTool::BuildOtherPages()
                 grid->addWidget(flag, r, 3);
             }
         }
-        grid->setRowStretch(int(layout.count), 1);
+        if (shared == nullptr) {
+            grid->setRowStretch(int(layout.count), 1);
+        } else {
+            // The character-set row moves below the rows of the page.
+            const struct {
+                const char* name;
+                int column;
+            } charSet[] = {{"edtlbl_CharSet", 0}, {"cmbCharSet", 1}};
+            for (const auto& c : charSet) {
+                if (QWidget* w = control(QLatin1String(c.name))) {
+                    grid->removeWidget(w);
+                    grid->addWidget(w, firstRow + int(layout.count), c.column);
+                }
+            }
+        }
     }
     if (auto* name = control<QLineEdit>(QStringLiteral("txtBTName")))
         name->setMaxLength(16);

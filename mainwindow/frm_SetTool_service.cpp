@@ -98,6 +98,7 @@ void TfrmSetTool::ConnectServiceTools()
 void TfrmSetTool::ApplyServiceToolCaptions()
 {
     SetCaption(QStringLiteral("lblMileage"), lang("Lang_Info_lblMileage"));
+    SetCaption(QStringLiteral("lblMileageUnit"), lang("Lang_Info_lblMileageUnit"));
     SetCaption(QStringLiteral("mitem_MY_GetVal_PARA_use_capacity"), lang("Lang_Dev_GetValUseCapacity"));
     ApplyDeveloperMenuCaptions();
     if (auto* raw = RawCommandPage.data())

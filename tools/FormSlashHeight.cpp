@@ -20,8 +20,13 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
+
+// The range beside every offset edit.
+constexpr char kRangeText[] = "(-60~60)";
 
 constexpr char kErrorTag[] = " (ERRNO:20200303_100101)";
 QPointer<TForm12> g_currentForm;
@@ -113,7 +118,7 @@ TForm12::TForm12(TDevPrt* dev, QWidget* parent) : QDialog(parent), dev_(dev)
         g->addWidget(offsetEdit(parent, t.xEdit), r, 2);
         g->addWidget(new QLabel(QStringLiteral("Y"), parent), r, 3);
         g->addWidget(offsetEdit(parent, t.yEdit), r, 4);
-        g->addWidget(new QLabel(QStringLiteral("(-60-60)"), parent), r, 5);
+        g->addWidget(new QLabel(QLatin1String(kRangeText), parent), r, 5);
         QPushButton* b = setButton(parent, t.button);
         connect(b, &QPushButton::clicked, this, [this, index] { SetTemplate(index); });
         g->addWidget(b, r, 6);
@@ -134,16 +139,35 @@ TForm12::TForm12(TDevPrt* dev, QWidget* parent) : QDialog(parent), dev_(dev)
         auto* all = new QGroupBox(this);
         all->setObjectName(QLatin1String(family->group));
         auto* ag = new QGridLayout(all);
-        ag->addWidget(new QLabel(QStringLiteral("X"), all), 0, 0);
-        ag->addWidget(offsetEdit(all, family->xEdit), 0, 1);
-        ag->addWidget(new QLabel(QStringLiteral("Y"), all), 0, 2);
-        ag->addWidget(offsetEdit(all, family->yEdit), 0, 3);
-        ag->addWidget(new QLabel(QStringLiteral("(-60-60)"), all), 0, 4);
+        // No caption of its own (the group's title names the series): the caption column stays empty,
+        // held open by a blank widget so that the grid keeps its spacing after it.
+        ag->addWidget(new QWidget(all), 0, 0);
+        ag->addWidget(new QLabel(QStringLiteral("X"), all), 0, 1);
+        ag->addWidget(offsetEdit(all, family->xEdit), 0, 2);
+        ag->addWidget(new QLabel(QStringLiteral("Y"), all), 0, 3);
+        ag->addWidget(offsetEdit(all, family->yEdit), 0, 4);
+        ag->addWidget(new QLabel(QLatin1String(kRangeText), all), 0, 5);
         QPushButton* b = setButton(all, family->button);
         const bool zsf = family == &OffsetFamilyZSF;
         connect(b, &QPushButton::clicked, this, [this, zsf] { SetFamily(zsf); });
-        ag->addWidget(b, 0, 5);
+        ag->addWidget(b, 0, 6);
         v->addWidget(all);
+    }
+    // The groups read as one table: every grid has the same columns (caption, "X", edit, "Y", edit, range,
+    // button), the caption column as wide as the widest caption, and the two edits share the rest.
+    int captionWidth = 0;
+    for (const QGroupBox* box : findChildren<QGroupBox*>()) {
+        const auto* grid = static_cast<const QGridLayout*>(box->layout());
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (const QLayoutItem* item = grid->itemAtPosition(r, 0); item != nullptr && item->widget() != nullptr)
+                captionWidth = std::max(captionWidth, item->widget()->sizeHint().width());
+        }
+    }
+    for (QGroupBox* box : findChildren<QGroupBox*>()) {
+        auto* grid = static_cast<QGridLayout*>(box->layout());
+        grid->setColumnMinimumWidth(0, captionWidth);
+        grid->setColumnStretch(2, 1);
+        grid->setColumnStretch(4, 1);
     }
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("Panel4"));

@@ -101,15 +101,17 @@ TfraRfidTest::TfraRfidTest(TDevPrt* dev, QWidget* parent) : QFrame(parent), dev_
     g->addWidget(range("lblPosOffsetRange", "(>=0)"), 3, 2);
     g->addWidget(button("btnPosOffset_Get", &TfraRfidTest::btnPosOffset_GetClick), 3, 3);
     g->addWidget(button("btnPosOffset_Set", &TfraRfidTest::btnPosOffset_SetClick), 3, 4);
-    g->addWidget(cbxRfid_, 4, 0);
-    g->addWidget(make<QLabel>(this, "lblReadLength"), 4, 1);
-    g->addWidget(edtReadLength_, 4, 2);
-    g->addWidget(range("lblReadLengthRange", "(2~12)"), 4, 3);
-    g->addWidget(button("btnRfid_Get", &TfraRfidTest::btnRfid_GetClick), 4, 4);
-    g->addWidget(edtRfid_, 5, 0, 1, 3);
-    g->addWidget(make<QLabel>(this, "lblRfidLength"), 5, 3);
-    g->addWidget(lblRfidInputLength_, 5, 4);
-    g->setRowStretch(6, 1);
+    // Columns: caption, field, range, Read, Set. The tag read: how many words, from which area (the
+    // list names the field the tag data comes into), and the length of what the field holds.
+    g->addWidget(make<QLabel>(this, "lblReadLength"), 4, 0);
+    g->addWidget(edtReadLength_, 4, 1);
+    g->addWidget(range("lblReadLengthRange", "(2~12)"), 4, 2);
+    g->addWidget(cbxRfid_, 5, 0);
+    g->addWidget(edtRfid_, 5, 1);
+    g->addWidget(button("btnRfid_Get", &TfraRfidTest::btnRfid_GetClick), 5, 3);
+    g->addWidget(make<QLabel>(this, "lblRfidLength"), 6, 0);
+    g->addWidget(lblRfidInputLength_, 6, 1);
+    g->setRowStretch(7, 1);
     g->setColumnStretch(1, 1);
 
     const std::pair<QLineEdit*, RfidEdit> bounded[] = {{edtReadPower_, RfidEdit::ReadPower},

@@ -51,14 +51,14 @@ TForm3::TForm3(ToolHost* host, QWidget* parent) : QDialog(parent), host_(host)
         e->setObjectName(QLatin1String(r.edit));
         e->setValidator(digits);
         e->setMaxLength(3);
-        e->setPlaceholderText(QStringLiteral("0 -- 108 mm"));
-        e->setToolTip(QStringLiteral("0 -- 108 mm"));
         *r.field = e;
         form->addRow(label, e);
     }
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     connect(addButton(this, row, "btnSet"), &QPushButton::clicked, this, [this] { btnSetClick(); });
+    // Leaving without writing anything.
+    connect(addButton(this, row, "btnClose"), &QPushButton::clicked, this, &QDialog::reject);
     form->addRow(row);
     PrepareServiceDialog(this);
     ApplyLanguage();
@@ -71,6 +71,13 @@ void TForm3::ApplyLanguage()
         ->setText(core::langText(QStringLiteral("FormAdvC_lblC_PaperHeight")));
     findChild<QLabel*>(QStringLiteral("lblC_Gap"))->setText(core::langText(QStringLiteral("FormAdvC_lblC_Gap")));
     findChild<QPushButton*>(QStringLiteral("btnSet"))->setText(core::langText(QStringLiteral("btnSet")));
+    findChild<QPushButton*>(QStringLiteral("btnClose"))->setText(core::langText(QStringLiteral("FormRTC_btnClose")));
+    // The hint of both edits: the range of whole millimetres the printer takes.
+    const QString hint = core::langText(QStringLiteral("Lang_Svc_CalibLengthHint"));
+    for (QLineEdit* e : {paper_, gap_}) {
+        e->setPlaceholderText(hint);
+        e->setToolTip(hint);
+    }
 }
 
 void TForm3::btnSetClick()

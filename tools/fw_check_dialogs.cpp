@@ -121,9 +121,8 @@ TfrmCheckVer::TfrmCheckVer(QWidget* parent) : QDialog(parent)
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("edtPrtName"));
     g->addWidget(name_, 0, 1);
-    auto* currentLabel = new QLineEdit(this);
+    auto* currentLabel = new QLabel(this);
     currentLabel->setObjectName(QStringLiteral("edtLbl_PFwCurrVer"));
-    currentLabel->setFrame(false);
     g->addWidget(currentLabel, 1, 0);
     current_ = new QLineEdit(this);
     current_->setObjectName(QStringLiteral("edtPFwCurrVer"));
@@ -132,9 +131,10 @@ TfrmCheckVer::TfrmCheckVer(QWidget* parent) : QDialog(parent)
     latest_->setObjectName(QStringLiteral("edtPFwLastOutVer"));
     latest_->setMinimumWidth(320);
     g->addWidget(latest_, 2, 0, 1, 2);
-    support_ = new QLineEdit(this);
+    // A note, not a value: a label that wraps its long text.
+    support_ = new QLabel(this);
     support_->setObjectName(QStringLiteral("txtSupport_PFwCurrVer"));
-    support_->setFrame(false);
+    support_->setWordWrap(true);
     g->addWidget(support_, 3, 0, 1, 2);
     check_ = new QPushButton(this);
     check_->setObjectName(QStringLiteral("btnCheckPrtFwVer"));
@@ -150,10 +150,10 @@ void TfrmCheckVer::ApplyLanguage()
 {
     setWindowTitle(lang("Lang_All_00210075_11"));
     findChild<QLabel*>(QStringLiteral("lblPrinter"))->setText(lang("lblPrinter"));
-    auto* currentLabel = findChild<QLineEdit*>(QStringLiteral("edtLbl_PFwCurrVer"));
-    currentLabel->setText(lang("Lang_All_00210076_11") + lang("Lang_All_00010002_11"));
+    findChild<QLabel*>(QStringLiteral("edtLbl_PFwCurrVer"))
+        ->setText(lang("Lang_All_00210076_11") + lang("Lang_All_00010002_11"));
     check_->setText(lang("Lang_All_00210067_12"));
-    for (QLineEdit* e : {currentLabel, name_, current_, latest_, support_})
+    for (QLineEdit* e : {name_, current_, latest_})
         makeReadOnly(e);
     const bool available = FirmwareServiceAvailable();
     const bool permitted =

@@ -56,7 +56,7 @@ private:
     QLineEdit* name_ = nullptr;
     QLineEdit* current_ = nullptr;
     QLineEdit* latest_ = nullptr;
-    QLineEdit* support_ = nullptr;
+    QLabel* support_ = nullptr;
     QPushButton* check_ = nullptr;
 };
 

@@ -189,6 +189,13 @@ void TForm4::Button2Click()
 
 // ---- Identity form ----
 
+namespace
+{
+// Widths of a name box and of the "..." button that edits its list, pixels.
+constexpr int kNameBoxWidth = 220;
+constexpr int kChooserWidth = 32;
+} // namespace
+
 TForm5::TForm5(ToolHost* host, std::optional<identity::Context> context, QWidget* parent)
     : QDialog(parent), host_(host), ctx_(context ? *context : identity::Context::ForCurrentModel())
 {
@@ -214,8 +221,13 @@ TForm5::TForm5(ToolHost* host, std::optional<identity::Context> context, QWidget
         connect(edit, &QPushButton::clicked, this, [this, kind] { EditList(kind); });
         grid->addWidget(tick, line, 0);
         grid->addWidget(label, line, 1);
-        grid->addWidget(c, line, 2);
-        grid->addWidget(edit, line++, 3);
+        // The name takes the room of both columns; the list button beside it only shows three dots.
+        c->setMinimumWidth(kNameBoxWidth);
+        edit->setFixedWidth(kChooserWidth);
+        auto* pair = new QHBoxLayout;
+        pair->addWidget(c, 1);
+        pair->addWidget(edit);
+        grid->addLayout(pair, line++, 2, 1, 2);
     }
     for (const char* sw : {"Eth", "Com"}) {
         auto* tick = new QCheckBox(this);

@@ -42,6 +42,9 @@ QPointer<TfrmRS232Set> frmRS232Set;
 namespace
 {
 
+// The narrowest edit, pixels: a short value still reads at a glance.
+constexpr int kNarrowestEdit = 60;
+
 constexpr int kPortKindCom = 2;
 constexpr int kPortKindLpt = 3;
 constexpr int kPortKindNet = 4;
@@ -165,8 +168,10 @@ TfrmNetSet::TfrmNetSet(QWidget* parent) : QDialog(parent)
         ip_[i]->setMaxLength(3);
         ip_[i]->setValidator(digits); // pasted text too: digits only
         ip_[i]->installEventFilter(this);
-        // Room for three digits, not for a line of text: the address reads as one group.
-        ip_[i]->setFixedWidth(ip_[i]->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+        // Room for three digits, not for a line of text: the address reads as one group (yet no edit is
+        // narrower than kNarrowestEdit).
+        ip_[i]->setFixedWidth(
+            std::max(kNarrowestEdit, ip_[i]->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12));
         if (i > 0)
             address->addWidget(new QLabel(QStringLiteral("."), this));
         address->addWidget(ip_[i]);
@@ -177,7 +182,7 @@ TfrmNetSet::TfrmNetSet(QWidget* parent) : QDialog(parent)
     port_ = new QLineEdit(QStringLiteral("9100"), this);
     port_->setObjectName(QStringLiteral("edtSubnetMask"));
     port_->setMaxLength(5);
-    port_->setFixedWidth(port_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+    port_->setFixedWidth(std::max(kNarrowestEdit, port_->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12));
     port_->setValidator(digits);
     port_->installEventFilter(this);
     grid->addWidget(port_, 1, 1, Qt::AlignLeft);

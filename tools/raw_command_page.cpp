@@ -109,20 +109,23 @@ TRawCommandPage::TRawCommandPage(ToolHost* host, QWidget* parent) : QWidget(pare
     g->addWidget(chkRecycle_, 3, 0);
     g->addWidget(make<QLabel>(this, QStringLiteral("lblRecycleTerTime")), 3, 1);
     g->addWidget(txtSleepTime_, 3, 2);
-    g->addWidget(lblRecycleTimes_, 3, 3);
+    // The count of cyclic sends has a row and a caption of its own: beside the interval it would read as
+    // the interval's unit.
+    g->addWidget(make<QLabel>(this, QStringLiteral("lblSendCount")), 4, 1);
+    g->addWidget(lblRecycleTimes_, 4, 2);
     auto* readRow = new QHBoxLayout;
     readRow->addWidget(chkSendAndRead_);
     readRow->addWidget(make<QLabel>(this, QStringLiteral("lblSendAndRead")));
     readRow->addStretch(1);
-    g->addLayout(readRow, 4, 0);
-    g->addWidget(make<QLabel>(this, QStringLiteral("lblReadDataLen")), 4, 1);
-    g->addWidget(txtReadLen_, 4, 2);
+    g->addLayout(readRow, 5, 0);
+    g->addWidget(make<QLabel>(this, QStringLiteral("lblReadDataLen")), 5, 1);
+    g->addWidget(txtReadLen_, 5, 2);
     auto* reconnectRow = new QHBoxLayout;
     reconnectRow->addWidget(chkReconnect_);
     reconnectRow->addWidget(make<QLabel>(this, QStringLiteral("lblReconnectAfterDct")));
     reconnectRow->addStretch(1);
-    g->addLayout(reconnectRow, 5, 0, 1, 2);
-    g->addWidget(lblSendTip_, 5, 2, 1, 2);
+    g->addLayout(reconnectRow, 6, 0, 1, 2);
+    g->addWidget(lblSendTip_, 6, 2, 1, 2);
     v->addLayout(g);
     v->addWidget(make<QLabel>(this, QStringLiteral("lblReadData")));
     v->addWidget(txtReadData_, 1);
@@ -166,6 +169,15 @@ void TRawCommandPage::FillLoadMethods()
     cmbFileLoadMethod_->setCurrentIndex(index >= 0 && index < cmbFileLoadMethod_->count() ? index : 0);
     if (auto* label = findChild<QLabel*>(QStringLiteral("lblFileLoadMethod")))
         label->setText(core::langText(QStringLiteral("Lang_All_00210275_11")));
+    if (auto* label = findChild<QLabel*>(QStringLiteral("lblSendCount")))
+        label->setText(core::langText(QStringLiteral("FormCommandTest_lblSendCount")));
+    showSendCount();
+}
+
+void TRawCommandPage::showSendCount()
+{
+    lblRecycleTimes_->setText(QString::number(sendCount_) +
+                              core::langText(QStringLiteral("FormCommandTest_lblRecycleTimes")));
 }
 
 void TRawCommandPage::setSendCaption()
@@ -356,8 +368,7 @@ void TRawCommandPage::timSendTimer()
     const RawTickResult r = RawCyclicTick(sendBuf_, chkReconnect_->isChecked(),
                                           chkSendAndRead_->isChecked() ? cyclicReadLen_ : 0, sendCount_);
     if (r.written) {
-        lblRecycleTimes_->setText(QString::number(sendCount_) +
-                                  core::langText(QStringLiteral("FormCommandTest_lblRecycleTimes")));
+        showSendCount();
         if (!r.reply.isEmpty())
             appendReply(r.reply);
     }

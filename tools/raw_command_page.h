@@ -49,13 +49,16 @@ public:
     qint64 CmdSendCount() const { return sendCount_; }
     // Stops cyclic sending and gives the port back (the window calls it when it closes).
     void StopCyclic();
-    // Refills the load-method list (language switch).
+    // Refills the load-method list and the captions the page composes itself, the send count with its
+    // unit among them (language switch).
     void FillLoadMethods();
 
     // Largest file the page loads, bytes (its hexadecimal view is three times as long).
     static constexpr qint64 kMaxLoadBytes = 1024 * 1024;
 
 private:
+    // The count of written cyclic sends followed by its unit, in the counter label.
+    void showSendCount();
     QTextEdit* currentEdit() const;
     QString pageText() const;
     void setPageText(const QString& text);

@@ -31,6 +31,10 @@ namespace {
 
 QString langText(const char* key) { return ReadLanguageText(LangIniFileName, CurLanguageId, QString::fromLatin1(key)); }
 
+// Widths of the file-name box and of the "..." button that chooses the file, pixels.
+constexpr int kFileNameWidth = 260;
+constexpr int kChooserWidth = 32;
+
 constexpr std::int64_t kFormFreeCapacity = 30000000;  // bytes: the size check of the dialog's file choice
 
 template <typename T> T* named(T* w, const char* name)
@@ -75,27 +79,33 @@ Tfrm_Screen::Tfrm_Screen(QWidget* parent) : QDialog(parent)
     lU = named(new QLabel(GroupBox1), "lU");
     pU = named(new QProgressBar(GroupBox1), "pU");
     lblSpace = named(new QLabel(GroupBox1), "lblSpace");
-    g->addWidget(Label1, 0, 0);
-    g->addWidget(ComboBox1, 0, 1);
-    g->addWidget(lblDFUType, 1, 0);
-    g->addWidget(cmbDFUType, 1, 1);
-    g->addWidget(lLID, 1, 0);
-    g->addWidget(Edit2, 1, 1);
-    g->addWidget(lblSelectFile, 2, 0);
+    // The format hint is long: it takes a line of its own above the rows, so that it does not widen the
+    // caption column at the cost of the file name.
+    Label1->setWordWrap(true);
+    g->addWidget(Label1, 0, 0, 1, 2);
+    g->addWidget(ComboBox1, 1, 1);
+    g->addWidget(lblDFUType, 2, 0);
+    g->addWidget(cmbDFUType, 2, 1);
+    g->addWidget(lLID, 2, 0);
+    g->addWidget(Edit2, 2, 1);
+    g->addWidget(lblSelectFile, 3, 0);
+    txtFileName->setMinimumWidth(kFileNameWidth);
+    btnSF->setFixedWidth(kChooserWidth);
     auto* row = new QHBoxLayout;
     row->addWidget(txtFileName, 1);
     row->addWidget(btnSF);
-    g->addLayout(row, 2, 1);
+    g->addLayout(row, 3, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnDownload);
     buttons->addWidget(Button1);
     buttons->addStretch(1);
-    g->addLayout(buttons, 3, 1);
-    g->addWidget(lblProgressInfo, 4, 0);
-    g->addWidget(proDFU, 4, 1);
-    g->addWidget(lU, 5, 0);
-    g->addWidget(pU, 5, 1);
-    g->addWidget(lblSpace, 6, 0, 1, 2);
+    g->addLayout(buttons, 4, 1);
+    g->addWidget(lblProgressInfo, 5, 0);
+    g->addWidget(proDFU, 5, 1);
+    g->addWidget(lU, 6, 0);
+    g->addWidget(pU, 6, 1);
+    g->addWidget(lblSpace, 7, 0, 1, 2);
+    g->setColumnStretch(1, 1);
     v->addWidget(GroupBox1);
     btnClose = named(new QPushButton(this), "btnClose");
     auto* bottom = new QHBoxLayout;

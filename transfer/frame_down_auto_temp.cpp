@@ -68,6 +68,7 @@ TfraDownAutoTempFile::TfraDownAutoTempFile(QWidget* parent) : QWidget(parent)
     txtFilePath->setReadOnly(true);
     txtFilePath->setEnabled(false);
     Button7 = named(new QPushButton(QStringLiteral("..."), gpbDLFiles), "Button7");
+    Button7->setFixedWidth(32); // three dots; the file name takes the room
     btnDLFile = named(new QPushButton(gpbDLFiles), "btnDLFile");
     lblPPL_File = named(new QLabel(gpbDLFiles), "lblPPL_File");
     cmbPPL = named(new QComboBox(gpbDLFiles), "cmbPPL");

@@ -83,6 +83,7 @@ TfraDownFontLib::TfraDownFontLib(QWidget* parent) : QWidget(parent)
     row->addWidget(txtFileName, 1);
     btnSF = new QPushButton(QStringLiteral("..."), grpTitle);
     btnSF->setObjectName(QStringLiteral("FraDownFontLib_btnSF"));
+    btnSF->setFixedWidth(32); // three dots; the file name takes the room
     row->addWidget(btnSF);
     v->addLayout(row);
     btnDownload = new QPushButton(grpTitle);

@@ -30,6 +30,10 @@ Q_LOGGING_CATEGORY(lcKeyFontFrame, "transfer.keyfontframe")
 namespace
 {
 
+// Widths of the file-name box and of the "..." button that chooses the file, pixels.
+constexpr int kFileNameWidth = 260;
+constexpr int kChooserWidth = 32;
+
 QString lang(const char* key)
 {
     return core::langText(QLatin1String(key));
@@ -127,6 +131,14 @@ void TfraDownPaperRollKey::build()
     top->addWidget(btnDLFont, 1, 2);
     top->addWidget(cmbFontID, 1, 3);
     top->addWidget(btnUd, 1, 4);
+    // The file name takes the room; the button that chooses it only shows three dots.
+    txtFilePath_F->setMinimumWidth(kFileNameWidth);
+    Button2->setFixedWidth(kChooserWidth);
+    // The storage list keeps the width of its longest item, and of six characters at least.
+    cmbFontID->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cmbFontID->setMinimumContentsLength(6);
+    cmbFontID->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    top->setColumnStretch(0, 1);
     pv->addLayout(top);
     lblProgressInfo_F = named(new QLabel(pnlFont), "lblProgressInfo_F");
     proDLFont = named(new QProgressBar(pnlFont), "proDLFont");

@@ -200,13 +200,12 @@ TEST_F(ExtraRowsWindow, TheResolutionRowShowsWhatThePrinterReportedAndIsNeverWri
     connectTo("qM5C", 2);
     window->ApplyCurPrtModel();
     auto* dpi = ctl<QComboBox>("cmbDpi");
-    auto* label = ctl<QLineEdit>("edtLbl_Dpi");
+    auto* label = ctl<QLabel>("edtLbl_Dpi");
     ASSERT_NE(dpi, nullptr);
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(dpi->isHidden());
     EXPECT_FALSE(label->isHidden());
     EXPECT_FALSE(dpi->isEnabled());
-    EXPECT_TRUE(label->isReadOnly());
     EXPECT_EQ(label->text(), QStringLiteral("Resolution"));
     EXPECT_EQ(dpi->currentText(), sim->word("dpi"));
     // The code-page row, when the model has one, comes below it.
@@ -247,7 +246,7 @@ TEST_F(ExtraRowsWindow, WithTheTestModelsMarkerTheHiddenResolutionRowIsShownTagg
     window->ApplyCurPrtModel();
     EXPECT_FALSE(ctl("cmbDpi")->isHidden());
     EXPECT_FALSE(ctl("cmbDpi")->isEnabled());
-    EXPECT_EQ(ctl<QLineEdit>("edtLbl_Dpi")->text(), QStringLiteral("Resolution") + GetRealTestTag());
+    EXPECT_EQ(ctl<QLabel>("edtLbl_Dpi")->text(), QStringLiteral("Resolution") + GetRealTestTag());
     ASSERT_TRUE(QFile::remove(marker));
 }
 
@@ -259,7 +258,7 @@ TEST_F(ExtraRowsWindow, TheResolutionLabelFollowsTheLanguage)
     ASSERT_GE(chinese, 0);
     choose(ctl<QComboBox>("cbbLanguageList"), chinese);
     ASSERT_EQ(CurLanguageId, QStringLiteral("2052"));
-    EXPECT_EQ(ctl<QLineEdit>("edtLbl_Dpi")->text(), lang(QStringLiteral("2052"), "Lang_All_00210262_13"));
+    EXPECT_EQ(ctl<QLabel>("edtLbl_Dpi")->text(), lang(QStringLiteral("2052"), "Lang_All_00210262_13"));
     EXPECT_EQ(ctl<QLabel>("Label27")->text(), lang(QStringLiteral("2052"), "Label27"));
 }
 

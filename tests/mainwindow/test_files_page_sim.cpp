@@ -718,7 +718,7 @@ TEST_F(FilesPageSim, FontTestLabelCarriesTheChosenCharacterSet)
     window->SelectModelCharSet();
     auto* charSet = ctl<QComboBox>("cmbCharSet");
     ASSERT_EQ(charSet->count(), 2);
-    EXPECT_EQ(ctl<QLineEdit>("edtlbl_CharSet")->text(), QStringLiteral("Character set:"));
+    EXPECT_EQ(ctl<QLabel>("edtlbl_CharSet")->text(), QStringLiteral("Character set:"));
     EXPECT_EQ(charSet->currentText(), ZumoVar->GetCharSetUtf8Caption()) << "qM5C prints UTF-8 by default";
     setList("fonts", {"E_ARIAL.TTF"});
     auto* view = ctl<QTreeWidget>("lvFonts");

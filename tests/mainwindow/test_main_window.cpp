@@ -316,6 +316,24 @@ TEST_F(MainWindowTest, InFactoryModeTheSerialNumberKeepsItsWidthBesideItsButton)
     EXPECT_GE(serial->width(), 100);
 }
 
+TEST_F(MainWindowTest, OutsideFactoryModeTheSerialNumberIsShownReadOnlyNotGreyedOut)
+{
+    start();
+    auto* serial = ctl<QLineEdit>("txtNO");
+    serial->setText(QStringLiteral("SN0001")); // as a read fills it
+    EXPECT_TRUE(serial->isEnabled()) << "a disabled edit draws its value grey, as if there were none";
+    EXPECT_TRUE(serial->isReadOnly());
+    EXPECT_EQ(serial->palette().color(QPalette::Base), serial->palette().color(QPalette::Window));
+}
+
+TEST_F(MainWindowTest, InFactoryModeTheSerialNumberCanBeTyped)
+{
+    start({QStringLiteral("-Factory")});
+    auto* serial = ctl<QLineEdit>("txtNO");
+    EXPECT_TRUE(serial->isEnabled());
+    EXPECT_FALSE(serial->isReadOnly());
+}
+
 TEST_F(MainWindowTest, ReadOnlyFieldsLookReadOnlyAndEditableOnesDoNot)
 {
     start();

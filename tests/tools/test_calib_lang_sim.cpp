@@ -82,6 +82,30 @@ TEST_F(CalibSim, SetSendsBothLengthsAsTypedAndClosesTheDialog)
     EXPECT_EQ(PortIsOpen.load(), 0);
 }
 
+TEST_F(CalibSim, BothEditsHintTheirRangeInTheInterfaceLanguage)
+{
+    TForm3 dialog(&host);
+    for (const char* name : {"Edit6", "Edit7"}) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QLatin1String(name))->placeholderText(),
+                  QStringLiteral("Lang_Svc_CalibLengthHint"))
+            << name;
+    }
+}
+
+TEST_F(CalibSim, CloseLeavesWithoutSendingAnything)
+{
+    TForm3 dialog(&host);
+    dialog.findChild<QLineEdit*>(QStringLiteral("Edit6"))->setText(QStringLiteral("60"));
+    dialog.findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("3"));
+    auto* close = dialog.findChild<QPushButton*>(QStringLiteral("btnClose"));
+    ASSERT_NE(close, nullptr) << "the dialog has a way out besides the title bar";
+    EXPECT_EQ(close->text(), QStringLiteral("FormRTC_btnClose"));
+    close->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(sim->connectionsAccepted(), 0);
+    EXPECT_TRUE(boxes.boxes().isEmpty());
+}
+
 TEST_F(CalibSim, ALengthOutOfRangeIsRefusedBeforeSendingAndNamesTheField)
 {
     TForm3 dialog(&host);

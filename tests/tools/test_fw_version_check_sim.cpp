@@ -300,7 +300,7 @@ TEST_F(FwCheckSim, VersionDialogWithoutPermissionReadsTheVersionButCannotCheck)
     dialog.ReadCurrentVersion();
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("edtPFwCurrVer"))->text(), QStringLiteral("1.00.47"));
     EXPECT_FALSE(dialog.findChild<QPushButton*>(QStringLiteral("btnCheckPrtFwVer"))->isEnabled());
-    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("txtSupport_PFwCurrVer"))->text(),
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("txtSupport_PFwCurrVer"))->text(),
               ShippedLanguage::text("Lang_All_00010023_11"));
 }
 
@@ -311,7 +311,7 @@ TEST_F(FwCheckSim, VersionDialogWithoutCommandLibrarySaysTheCheckIsUnavailable)
     auto* check = dialog.findChild<QPushButton*>(QStringLiteral("btnCheckPrtFwVer"));
     EXPECT_FALSE(check->isEnabled());
     EXPECT_EQ(check->toolTip(), ShippedLanguage::text("Lang_FwCheckNoCmdsLib"));
-    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("txtSupport_PFwCurrVer"))->text(),
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("txtSupport_PFwCurrVer"))->text(),
               ShippedLanguage::text("Lang_FwCheckNoCmdsLib"));
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -258,6 +259,29 @@ TEST_F(RawPageSim, ASilentPrinterGivesTheReadErrorAfterAOneShotSend)
     // The box names the field that was not read.
     EXPECT_EQ(boxes.boxes().first().text, QStringLiteral("Reply (read failed)"));
     EXPECT_TRUE(received().isEmpty());
+}
+
+// The count of cyclic sends ("3 times") stands in a row of its own under its caption: beside the interval
+// edit it read as the interval's unit ("Interval (ms) [1000] times").
+TEST_F(RawPageSim, TheSendCountStandsUnderItsOwnCaptionNotBesideTheInterval)
+{
+    page.FillLoadMethods(); // as the window does when it applies a language
+    auto* grid = page.findChild<QGridLayout*>();
+    ASSERT_NE(grid, nullptr);
+    const auto rowOf = [grid](QWidget* w) {
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(grid->indexOf(w), &row, &column, &rowSpan, &columnSpan);
+        return std::pair{row, column};
+    };
+    auto* count = find<QLabel>("lblRecycleTimes");
+    auto* caption = find<QLabel>("lblSendCount");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_NE(rowOf(count).first, rowOf(find<QLineEdit>("txtSleepTime")).first);
+    EXPECT_EQ(rowOf(caption).first, rowOf(count).first);
+    EXPECT_LT(rowOf(caption).second, rowOf(count).second);
+    EXPECT_EQ(caption->text(), key("FormCommandTest_lblSendCount"));
+    // A count from the start, never the unit alone.
+    EXPECT_EQ(count->text(), QStringLiteral("0") + key("FormCommandTest_lblRecycleTimes"));
 }
 
 TEST_F(RawPageSim, CyclicSendingCountsOnlyWrittenSends)
