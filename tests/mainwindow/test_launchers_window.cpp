@@ -1,6 +1,7 @@
 // The main window's launchers against the simulator: the test grid's dialogs, help, the firmware-version check with the stand-in command library, and the developer menu.
 #include "read_write_window_fixture.h"
 #include "core/mdlGlobalVar.h"
+#include "../debug_mode_for_test.h"
 #include "../on_dialog.h"
 
 #include "cmds_stub_paths.h"
@@ -185,7 +186,7 @@ TEST_F(LaunchersWindow, DeveloperMenuReadsAndWritesTheEthernetSwitch)
 TEST_F(LaunchersWindow, InDebugModeTheEthernetSwitchItemsOfANumberedPrinterSendTheSwitchAndConfirm)
 {
     ASSERT_NO_FATAL_FAILURE(connectTo("qM5C", 1));
-    GlobalVar->DebugMode = 1;
+    SwitchOnDebugMode(*GlobalVar, root + QStringLiteral("/debug/"));
     window->ApplyCurPrtModel();
     ASSERT_TRUE(sim->waitIdle(3000));
     // On the numbered path the switch takes 1 and 0 (its option list's values), then the printer restarts.

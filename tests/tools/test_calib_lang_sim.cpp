@@ -87,7 +87,7 @@ TEST_F(CalibSim, BothEditsHintTheirRangeInTheInterfaceLanguage)
     TForm3 dialog(&host);
     for (const char* name : {"Edit6", "Edit7"}) {
         EXPECT_EQ(dialog.findChild<QLineEdit*>(QLatin1String(name))->placeholderText(),
-                  QStringLiteral("Lang_Svc_CalibLengthHint"))
+                  QStringLiteral("0 to 108 mm"))
             << name;
     }
 }
@@ -99,7 +99,7 @@ TEST_F(CalibSim, CloseLeavesWithoutSendingAnything)
     dialog.findChild<QLineEdit*>(QStringLiteral("Edit7"))->setText(QStringLiteral("3"));
     auto* close = dialog.findChild<QPushButton*>(QStringLiteral("btnClose"));
     ASSERT_NE(close, nullptr) << "the dialog has a way out besides the title bar";
-    EXPECT_EQ(close->text(), QStringLiteral("FormRTC_btnClose"));
+    EXPECT_EQ(close->text(), QStringLiteral("Close"));
     close->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(sim->connectionsAccepted(), 0);
