@@ -39,6 +39,7 @@ class QToolButton;
 class QStackedWidget;
 class TDevData;
 class TfraDownFirmware;
+struct StatusDecoding;
 namespace firmware {
 struct FirmwareUpdateCounters;
 struct FirmwareUpdateResult;
@@ -185,6 +186,8 @@ public:
     void EnsureFileTypeSelected(bool apply);
     void SelectDefaultFontStorage();
     void FillFileTypeList();
+    // The kinds of screen resource (ComboBox1) for the detected protocol generation, in the language.
+    void FillScreenKinds();
     void ShowTestOtherTab();
     // Font storage list cmbFontID for the model (the second storage only with feature
     // "FTNNo_DownloadFonts_0_RE1"), then SelectDefaultFontStorage (frm_SetTool_pages.cpp).
@@ -344,6 +347,9 @@ public:
     void ApplyServiceToolCaptions();
     void btnGetStateClick();
     void btnGetPrinterInfoClick();
+    // The printer status and the free-memory figures on show again in the current language (the language
+    // application); a text replaced since is left alone.
+    void ApplyShownReadingsLanguage();
     void WriteSerialNo();
     // The one handler of every function-test button; the sender tells them apart.
     void DoAct(QAbstractButton* sender);
@@ -545,6 +551,13 @@ private:
     // Shows a capacity reading on both pages and the tool bar; false (with the message of an unreadable
     // reply) when the figures cannot be shown.
     bool ShowCapacity(const CapacityReading& reading);
+    // The figures of a reading that ShowCapacity accepted, in the words and digit groups of the language.
+    QString SpaceCaption(const CapacityReading& reading) const;
+    // What the status box and the free-memory labels were given last, to show it again in another language.
+    std::shared_ptr<const StatusDecoding> shownStatus_;
+    QString shownStatusText_;
+    std::optional<CapacityReading> shownSpace_;
+    QString shownSpaceText_;
     void ShowDownloadProgress(bool fonts, bool visible);
     void EndDownload(bool fonts);
     void FinishDownload(DownloadType type);

@@ -108,7 +108,7 @@ void TfrmSetTool::ApplyDeveloperMenuCaptions()
           "mitemCmd_StrKey", "mitemFrmByte2Str", "mitemFs_fatfs_format_disk", "mitemMFWidth", "mitemTestInputData",
           "mitemPortClose", "mitemPortOpen", "mitemClearReadBuffer_1", "mitemEthernet", "mitemNetSwitchGet",
           "mitemNetSwitchSetOn", "mitemNetSwitchSetOff", "mitemWifi", "mitemWSwitchGet", "mitemWSwitchSet",
-          "mitemWKeyRequireGet", "mitemWKeyRequireSet"})
+          "mitemWKeyRequireGet", "mitemWKeyRequireSet", "mitemShowFrmSetTool2"})
         SetCaption(QLatin1String(name), core::langText(QLatin1String(name)));
     for (const char* name : kItemsWithoutAction) {
         if (auto* a = findChild<QAction*>(QLatin1String(name)))

@@ -342,6 +342,8 @@ void TfrmSetTool::adaptPages()
 void TfrmSetTool::fillFileAndCodePageLists()
 {
     FillFileTypeList();
+    // The screen kinds follow the generation the model application has just detected.
+    FillScreenKinds();
 }
 
 void TfrmSetTool::fillPrintSpeedList()
