@@ -210,4 +210,35 @@ TEST_P(LanguageSwitchWindow, AfterSwitchingThroughEveryLanguageTheWindowShowsWha
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, LanguageSwitchWindow, testing::ValuesIn(kLanguages), caseName);
 
+class LanguageSwitchByteCounts : public ReadWriteWindowTest
+{
+protected:
+    // The free-memory caption of `id` with the two figures put in.
+    QString spaceInfo(const char* id, const QString& free, const QString& used) const
+    {
+        return lang(QLatin1String(id), "SpaceInfo").replace(QStringLiteral("{0}"), free).replace(QStringLiteral("{1}"), used);
+    }
+};
+
+TEST_F(LanguageSwitchByteCounts, FreeMemoryFiguresAreGroupedAsTheLanguageWritesNumbers)
+{
+    ASSERT_NO_FATAL_FAILURE(useBaseEdition());
+    ASSERT_NO_FATAL_FAILURE(connectTo("qM5C", 2));
+    ASSERT_NO_FATAL_FAILURE(readAll());
+    ctl<QToolButton>("btnT_Fonts")->click();
+    auto* space = ctl<QLabel>("lblSpace_Font");
+    ASSERT_TRUE(waitFor([space] { return !space->text().isEmpty(); }, 5000));
+    // The simulated printer has 1,047,552 bytes free and 1,024 used.
+    EXPECT_EQ(space->text(), spaceInfo("1033", QStringLiteral("1,047,552"), QStringLiteral("1,024")));
+
+    // Russian groups digits with a (no-break) space, never with a comma.
+    auto* languages = ctl<QComboBox>("cbbLanguageList");
+    choose(languages, int(window->LanguageIds.indexOf(QStringLiteral("1049"))));
+    ASSERT_EQ(CurLanguageId, QStringLiteral("1049"));
+    const QString nbsp(QChar(0x00A0));
+    EXPECT_EQ(space->text(), spaceInfo("1049", QStringLiteral("1") + nbsp + QStringLiteral("047") + nbsp +
+                                                     QStringLiteral("552"),
+                                       QStringLiteral("1") + nbsp + QStringLiteral("024")));
+}
+
 } // namespace
