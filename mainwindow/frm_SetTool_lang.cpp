@@ -650,6 +650,9 @@ void TfrmSetTool::SwitchLanguage()
     const bool kept = restoreSettingChoices(*this, choices);
     LayoutDplRows();
     setWriteEnabled(kept && writeWasEnabled);
+    // Settings the user could have written are no longer all shown: Write waits for a read, and says so.
+    if (!kept && writeWasEnabled)
+        core::showInfoBox(MsgTitleMessage, Lang(QStringLiteral("Lang_ReadAgainAfterLanguage")));
 }
 
 // ---- Layout per language ----

@@ -210,6 +210,32 @@ TEST_P(LanguageSwitchWindow, AfterSwitchingThroughEveryLanguageTheWindowShowsWha
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, LanguageSwitchWindow, testing::ValuesIn(kLanguages), caseName);
 
+class LanguageSwitchLostChoice : public ReadWriteWindowTest
+{
+};
+
+TEST_F(LanguageSwitchLostChoice, AChoiceTheNewListsCannotShowDisablesWriteAndAsksForARead)
+{
+    ASSERT_NO_FATAL_FAILURE(useBaseEdition());
+    ASSERT_NO_FATAL_FAILURE(connectTo("qM5C", 2));
+    ASSERT_NO_FATAL_FAILURE(readAll());
+    ASSERT_TRUE(ctl("btnSet")->isEnabled());
+    // A paper type shown that the printer's lists do not offer (as a damaged file could leave it).
+    auto* paper = ctl<QComboBox>("cmbPaperSensor");
+    paper->addItem(QStringLiteral("(other)"));
+    paper->setCurrentIndex(paper->count() - 1);
+    boxes.clear();
+
+    choose(ctl<QComboBox>("cbbLanguageList"), int(window->LanguageIds.indexOf(QStringLiteral("1036"))));
+    ASSERT_EQ(CurLanguageId, QStringLiteral("1036"));
+    EXPECT_FALSE(ctl("btnSet")->isEnabled());
+    const auto info = boxesOf(core::BoxKind::Info);
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0].text, lang(QStringLiteral("1036"), "Lang_ReadAgainAfterLanguage"));
+    // The other choices stay.
+    EXPECT_GE(ctl<QComboBox>("cmbZPrintMode")->currentIndex(), 0);
+}
+
 class LanguageSwitchByteCounts : public ReadWriteWindowTest
 {
 protected:
