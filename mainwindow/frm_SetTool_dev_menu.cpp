@@ -13,6 +13,7 @@
 #include "tools/dev_tools.h"
 #include "tools/service_dialog_common.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -113,6 +114,11 @@ void TfrmSetTool::ApplyDeveloperMenuCaptions()
     for (const char* name : kItemsWithoutAction) {
         if (auto* a = findChild<QAction*>(QLatin1String(name)))
             a->setToolTip(core::langText(QStringLiteral("Lang_NotAvailableYet")));
+    }
+    // The buttons without an action say so in the language shown.
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        if (b->property("puNotAvailable").toBool())
+            b->setToolTip(core::langText(QStringLiteral("Lang_NotAvailableYet")));
     }
 }
 

@@ -78,20 +78,23 @@ QMap<QString, QString> windowPicture(QWidget* top)
                 items << c->itemText(i);
             what += items.join(QStringLiteral(" | ")) + QStringLiteral(" [selected %1]").arg(c->currentIndex());
         } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            what += e->text();
+            what += e->text() + (e->placeholderText().isEmpty() ? QString() : QStringLiteral(" [hint: ") + e->placeholderText() + u']');
         } else if (auto* e = qobject_cast<QTextEdit*>(w)) {
             what += e->toPlainText();
         } else if (auto* tree = qobject_cast<QTreeWidget*>(w)) {
             for (int i = 0; i < tree->columnCount(); ++i)
                 what += tree->headerItem()->text(i) + QStringLiteral(" | ");
-        } else {
+        } else if (w->toolTip().isEmpty()) {
             continue;
         }
+        if (!w->toolTip().isEmpty())
+            what += QStringLiteral(" [tip: ") + w->toolTip() + u']';
         add(name, what);
     }
     for (QAction* a : top->findChildren<QAction*>()) {
         if (!a->objectName().isEmpty())
-            add(a->objectName(), a->text());
+            add(a->objectName(), a->text() + (a->toolTip() != a->text() ? QStringLiteral(" [tip: ") + a->toolTip() + u']'
+                                                                       : QString()));
     }
     return out;
 }
