@@ -55,9 +55,12 @@ QMap<QString, QString> windowPicture(QWidget* top)
     add(QStringLiteral("window title"), top->windowTitle());
     for (QWidget* w : top->findChildren<QWidget*>()) {
         const QString name = w->objectName();
-        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+        // Qt's own parts (a tab bar's scroll buttons) are not the window's controls.
+        if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) || qobject_cast<QTabBar*>(w->parentWidget()))
             continue;
         QString what = w->isHidden() ? QStringLiteral("[hidden] ") : QString();
+        if (!w->isEnabled())
+            what += QStringLiteral("[disabled] ");
         if (auto* l = qobject_cast<QLabel*>(w)) {
             what += l->text();
         } else if (auto* t = qobject_cast<QToolButton*>(w)) {
@@ -213,11 +216,36 @@ TEST_P(LanguageSwitchWindow, AfterSwitchingThroughEveryLanguageTheWindowShowsWha
 
 INSTANTIATE_TEST_SUITE_P(EveryLanguage, LanguageSwitchWindow, testing::ValuesIn(kLanguages), caseName);
 
-class LanguageSwitchLostChoice : public ReadWriteWindowTest
+class LanguageSwitchSettings : public ReadWriteWindowTest
 {
 };
 
-TEST_F(LanguageSwitchLostChoice, AChoiceTheNewListsCannotShowDisablesWriteAndAsksForARead)
+// What the printer gets from Write does not depend on the language the window was switched to.
+TEST_F(LanguageSwitchSettings, WriteAfterASwitchSendsTheValuesReadBefore)
+{
+    ASSERT_NO_FATAL_FAILURE(useBaseEdition());
+    ASSERT_NO_FATAL_FAILURE(connectTo("qM5C", 2));
+    ASSERT_NO_FATAL_FAILURE(readAll());
+    sim->clearLog();
+    window->btnSetClick();
+    const QStringList written = settingCommands();
+    ASSERT_FALSE(written.isEmpty());
+
+    ASSERT_NO_FATAL_FAILURE(readAll());
+    auto* languages = ctl<QComboBox>("cbbLanguageList");
+    for (const char* id : {"1049", "1036"}) {
+        choose(languages, int(window->LanguageIds.indexOf(QLatin1String(id))));
+        ASSERT_EQ(CurLanguageId, QLatin1String(id));
+    }
+    ASSERT_TRUE(ctl("btnSet")->isEnabled());
+    sim->clearLog();
+    boxes.clear();
+    window->btnSetClick();
+    EXPECT_EQ(settingCommands(), written);
+    EXPECT_TRUE(boxesOf(core::BoxKind::Error).isEmpty());
+}
+
+TEST_F(LanguageSwitchSettings, AChoiceTheNewListsCannotShowDisablesWriteAndAsksForARead)
 {
     ASSERT_NO_FATAL_FAILURE(useBaseEdition());
     ASSERT_NO_FATAL_FAILURE(connectTo("qM5C", 2));
