@@ -94,6 +94,8 @@ void createConstLangV(const QStringList& arguments)
 {
     TConstLangVInputs inputs = CollectConstLangVInputs();
     inputs.Arguments = arguments;
+    if (startUpHooks().systemLanguageId)
+        inputs.SystemLanguageId = startUpHooks().systemLanguageId();
     if (GlobalVar != nullptr) {
         inputs.DebugMode = GlobalVar->DebugMode == 1;
         inputs.ExeDir = GlobalVar->ExeFolder;

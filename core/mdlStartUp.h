@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 
 namespace core
@@ -27,6 +28,9 @@ struct StartUpHooks {
     std::function<void()> destroyPortSettingForms;
     // Stops and joins every worker thread; the first step of the shutdown, before any shared state goes.
     std::function<void()> stopWorkers;
+    // The system's language id (a Windows language id) the start-up chooses its language from; empty: the
+    // system locale's. Tests start the program as on a system of another language with it.
+    std::function<std::uint32_t()> systemLanguageId;
 };
 
 // The hooks in use (one set per process); fill them before RunStartUp.

@@ -54,7 +54,7 @@ TfraIntelligentVar::TfraIntelligentVar(int number, std::function<TDevPrt*()> dev
 
 void TfraIntelligentVar::InitLanguage()
 {
-    btnSetIntelligentVar->setText(core::langText(QStringLiteral("Lang_Word_Set")).trimmed());
+    btnSetIntelligentVar->setText(core::langText(QStringLiteral("Lang_Word_SetButton")));
     btnGetIntelligentVar->setText(core::langText(QStringLiteral("Lang_Word_Read")));
     lblIntelligentVar->setText(
         core::langText(QStringLiteral("Lang_Word_IntelligentVar_21")).replace(QLatin1String("%s"), QString::number(number_)));

@@ -39,6 +39,7 @@ class QToolButton;
 class QStackedWidget;
 class TDevData;
 class TfraDownFirmware;
+struct StatusDecoding;
 namespace firmware {
 struct FirmwareUpdateCounters;
 struct FirmwareUpdateResult;
@@ -355,6 +356,9 @@ public:
     void ApplyServiceToolCaptions();
     void btnGetStateClick();
     void btnGetPrinterInfoClick();
+    // The printer status and the free-memory figures on show again in the current language (the language
+    // application); a text replaced since is left alone.
+    void ApplyShownReadingsLanguage();
     void WriteSerialNo();
     // The one handler of every function-test button; the sender tells them apart.
     void DoAct(QAbstractButton* sender);
@@ -561,6 +565,13 @@ private:
     // Shows a capacity reading on both pages and the tool bar; false (with the message of an unreadable
     // reply) when the figures cannot be shown.
     bool ShowCapacity(const CapacityReading& reading);
+    // The figures of a reading that ShowCapacity accepted, in the words and digit groups of the language.
+    QString SpaceCaption(const CapacityReading& reading) const;
+    // What the status box and the free-memory labels were given last, to show it again in another language.
+    std::shared_ptr<const StatusDecoding> shownStatus_;
+    QString shownStatusText_;
+    std::optional<CapacityReading> shownSpace_;
+    QString shownSpaceText_;
     void ShowDownloadProgress(bool fonts, bool visible);
     void EndDownload(bool fonts);
     void FinishDownload(DownloadType type);

@@ -65,7 +65,7 @@ struct CaptionTarget {
 };
 // In the order the captions are applied (a later row wins for the same target).
 inline constexpr CaptionTarget kCaptionTargets[] = {
-    {.key = "Lang_Word_Set", .target = "Button11"},
+    {.key = "Lang_Word_SetButton", .target = "Button11"},
     {.key = "btnResetPrinter", .target = "mitemResetPrinter"},
     {.key = "btnPrintModel", .target = "Button13", .form = CaptionForm::AppendTwo},
     {.key = "btnPalletControl", .target = "Button10"},

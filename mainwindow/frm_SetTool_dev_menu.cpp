@@ -13,6 +13,7 @@
 #include "tools/dev_tools.h"
 #include "tools/service_dialog_common.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -115,11 +116,16 @@ void TfrmSetTool::ApplyDeveloperMenuCaptions()
           "mitemCmd_StrKey", "mitemFrmByte2Str", "mitemFs_fatfs_format_disk", "mitemMFWidth", "mitemTestInputData",
           "mitemPortClose", "mitemPortOpen", "mitemClearReadBuffer_1", "mitemEthernet", "mitemNetSwitchGet",
           "mitemNetSwitchSetOn", "mitemNetSwitchSetOff", "mitemWifi", "mitemWSwitchGet", "mitemWSwitchSet",
-          "mitemWKeyRequireGet", "mitemWKeyRequireSet"})
+          "mitemWKeyRequireGet", "mitemWKeyRequireSet", "mitemShowFrmSetTool2"})
         SetCaption(QLatin1String(name), core::langText(QLatin1String(name)));
     for (const char* name : kItemsWithoutAction) {
         if (auto* a = findChild<QAction*>(QLatin1String(name)))
             a->setToolTip(core::langText(QStringLiteral("Lang_NotAvailableYet")));
+    }
+    // The buttons without an action say so in the language shown.
+    for (QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        if (b->property("puNotAvailable").toBool())
+            b->setToolTip(core::langText(QStringLiteral("Lang_NotAvailableYet")));
     }
 }
 

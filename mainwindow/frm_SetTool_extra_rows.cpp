@@ -146,7 +146,7 @@ void TfrmSetTool::ApplyExtraRowCaptions()
     if (auto* range = control<QLabel>(QStringLiteral("Label27")))
         range->setText(core::langText(QStringLiteral("Label27")));
     if (auto* set = control<QPushButton>(QStringLiteral("page2BtnHeight")))
-        set->setText(core::langText(QStringLiteral("Lang_Word_Set")).trimmed());
+        set->setText(core::langText(QStringLiteral("Lang_Word_SetButton")));
     if (auto* label = control<QLabel>(QStringLiteral("edtLbl_Dpi"))) {
         const bool tagged = label->property("puTestTag").toBool();
         label->setText(core::langText(QStringLiteral("Lang_All_00210262_13")) +

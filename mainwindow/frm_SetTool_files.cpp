@@ -1,5 +1,6 @@
 // Main window files page: the timer-driven file and font download, the free-space query, and the stored pictures and templates.
 #include "mainwindow/frm_SetTool.h"
+#include "mainwindow/qt_translations.h"
 #include "mainwindow/frm_SetTool_download_pages.h"
 
 #include "core/dialog_service.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLoggingCategory>
@@ -292,8 +294,9 @@ bool TfrmSetTool::ShowCapacity(const CapacityReading& reading)
         showCapacityFault(error, " (ERRNO:20200525_181502)");
         return false;
     }
-    // The first "{0}" gets the free and the first "{1}" the used bytes.
-    const QString caption = ReplaceFirst(ReplaceFirst(MainTexts.SpaceInfoFmt, u"{0}", free), u"{1}", used);
+    const QString caption = SpaceCaption(reading);
+    shownSpace_ = reading;
+    shownSpaceText_ = caption;
     const bool hidden = CurToolType == QLatin1String("Velka") && CurOemCo == QLatin1String("Velka_RK67");
     for (const char* name : {"lblSpace_Font", "lblSpace_File", "lblSpace"}) {
         if (auto* label = control<QLabel>(QLatin1String(name))) {
@@ -302,6 +305,23 @@ bool TfrmSetTool::ShowCapacity(const CapacityReading& reading)
         }
     }
     return true;
+}
+
+QString TfrmSetTool::SpaceCaption(const CapacityReading& reading) const
+{
+    // Byte counts are grouped as the interface language writes numbers ("1 047 552" in Russian, "1,047,552"
+    // in English); without a locale for the language, as the user's locale does.
+    const QString locale = QtLocaleOfLanguageId(CurLanguageId);
+    const auto bytes = [&locale](std::optional<std::int64_t> n, const QString& text) {
+        if (n.has_value() && !locale.isEmpty())
+            return QLocale(locale).toString(qlonglong(*n));
+        QString error;
+        const QString grouped = FormatThousands(n.has_value() ? QString::number(*n) : text, error);
+        return error.isEmpty() ? grouped : text;
+    };
+    // The first "{0}" gets the free and the first "{1}" the used bytes.
+    return ReplaceFirst(ReplaceFirst(MainTexts.SpaceInfoFmt, u"{0}", bytes(reading.freeBytes, reading.freeText)),
+                        u"{1}", bytes(reading.usedBytes, reading.usedText));
 }
 
 // ---- The download ----

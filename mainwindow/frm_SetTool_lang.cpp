@@ -3,6 +3,9 @@
 #include "mainwindow/qt_translations.h"
 #include "mainwindow/FrameDownFirmwareOta.h"
 #include "mainwindow/frm_SetTool_captions.h"
+#include "mainwindow/pages/basic_page.h"
+#include "mainwindow/pages/other_pages.h"
+#include "mainwindow/param_rows.h"
 
 #include "core/debug_log.h"
 #include "core/dialog_service.h"
@@ -105,6 +108,103 @@ void wrapCaptionToWidth(QPushButton* button)
     if (!line.isEmpty())
         lines << line;
     button->setText(lines.join(u'\n'));
+}
+
+// The choice of one list of the settings pages, told by what it stands for: a language switch gives the
+// items new captions, and the same value must stay chosen.
+struct SettingChoice {
+    int index = -1;     // the item chosen
+    int count = 0;      // the number of items
+    QStringList values; // what each item stands for, where its list tells it (else empty)
+    int basicRow = -1;  // the basic page's row it belongs to, else -1
+    bool valid = false; // basic page: the row may be written
+};
+
+// The values behind the settings combos' items, by objectName: the basic page's lists as last filled, and
+// those of the other pages as the current model offers them.
+QMap<QString, QStringList> settingValues()
+{
+    QMap<QString, QStringList> out;
+    if (ZumoVar == nullptr)
+        return out;
+    for (int i = 0; i < kBasicRowCount; ++i) {
+        const std::string_view name = kBasicPageRows[std::size_t(i)].control;
+        out.insert(QString::fromLatin1(name.data(), qsizetype(name.size())), BasicRowValues(*ZumoVar, BasicRow(i)));
+    }
+    const PageState other = OtherPageStateOf(BasicPageState::Current(*ZumoVar), *ZumoVar);
+    for (auto it = other.values.cbegin(); it != other.values.cend(); ++it)
+        out.insert(it.key(), it.value());
+    return out;
+}
+
+int basicRowOf(const QString& name)
+{
+    for (int i = 0; i < kBasicRowCount; ++i) {
+        const std::string_view control = kBasicPageRows[std::size_t(i)].control;
+        if (name == QLatin1String(control.data(), qsizetype(control.size())))
+            return i;
+    }
+    return -1;
+}
+
+// Every settings combo's choice now (the language and model lists are not settings).
+QMap<QString, SettingChoice> settingChoices(const TfrmSetTool& window)
+{
+    QMap<QString, SettingChoice> out;
+    const QMap<QString, QStringList> values = settingValues();
+    const QWidget* pages = window.control(QStringLiteral("pnlConfig"));
+    if (pages == nullptr)
+        return out;
+    for (const QComboBox* combo : pages->findChildren<QComboBox*>()) {
+        const QString name = combo->objectName();
+        if (name.isEmpty() || out.contains(name))
+            continue;
+        SettingChoice c;
+        c.index = combo->currentIndex();
+        c.count = combo->count();
+        const QStringList v = values.value(name);
+        if (v.size() == c.count)
+            c.values = v;
+        c.basicRow = basicRowOf(name);
+        if (c.basicRow >= 0 && window.BasicValues)
+            c.valid = window.BasicValues->rows[std::size_t(c.basicRow)].valid;
+        out.insert(name, c);
+    }
+    return out;
+}
+
+// Chooses again, in every settings combo, the item that stands for what was chosen before: by its value
+// where the list tells the values, else by its place in a list of as many items. The basic page's rows
+// become writable again as they were. False when a choice could not be made again.
+bool restoreSettingChoices(TfrmSetTool& window, const QMap<QString, SettingChoice>& before)
+{
+    bool all = true;
+    const QMap<QString, QStringList> values = settingValues();
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const SettingChoice& was = it.value();
+        auto* combo = window.control<QComboBox>(it.key());
+        if (combo == nullptr || was.index < 0)
+            continue;
+        int index = -1;
+        const QStringList now = values.value(it.key());
+        if (!was.values.isEmpty() && now.size() == combo->count()) {
+            index = int(now.indexOf(was.values.value(was.index)));
+        } else if (was.values.isEmpty() && combo->count() == was.count) {
+            index = was.index;
+        }
+        if (index < 0) {
+            qCWarning(lcMainWindow) << "after the language switch" << it.key() << "no longer offers its choice";
+            all = false;
+            continue;
+        }
+        if (combo->currentIndex() != index) {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(index);
+        }
+        if (was.basicRow >= 0 && window.BasicValues)
+            window.BasicValues->rows[std::size_t(was.basicRow)].valid = was.valid;
+    }
+    return all;
 }
 
 } // namespace
@@ -448,6 +548,7 @@ void TfrmSetTool::ApplyLanguage()
     ApplyControlCaptions();
     ApplyOtherPageCaptions();
     ApplyKeptTexts();
+    ApplyShownReadingsLanguage(); // the printer's status and free memory, as last read
     ApplyScreenAndFontItems();
     RefreshIntelligentVarFrames(); // the variable frames' own captions
     // The settings pages' option lists in the new language; a choice whose value is still offered stays.
@@ -507,6 +608,11 @@ void TfrmSetTool::SwitchLanguage()
         }
         return;
     }
+    // What the settings pages show stays: the same choices in the new language's captions, and Write as it
+    // was when every choice could be made again.
+    const QMap<QString, SettingChoice> choices = settingChoices(*this);
+    const QWidget* write = control(QStringLiteral("btnSet"));
+    const bool writeWasEnabled = write != nullptr && write->isEnabled();
     // 1. and 2. The new language and its texts.
     CurLanguageId = newId;
     if (ConstLangV != nullptr) {
@@ -525,9 +631,14 @@ void TfrmSetTool::SwitchLanguage()
     if (!platform::IniFile(utilityIni).writeString(QStringLiteral("Utility"), QStringLiteral("LanguageID"),
                                                    CurLanguageId))
         qCWarning(lcMainWindow) << "language choice not written to" << utilityIni;
-    // 5. Layout; a read must come before the next write.
+    // 5. Layout. A read must come before the next write unless every setting shown kept its value.
     LayoutForLanguage();
-    setWriteEnabled(false);
+    const bool kept = restoreSettingChoices(*this, choices);
+    LayoutDplRows();
+    setWriteEnabled(kept && writeWasEnabled);
+    // Settings the user could have written are no longer all shown: Write waits for a read, and says so.
+    if (!kept && writeWasEnabled)
+        core::showInfoBox(MsgTitleMessage, Lang(QStringLiteral("Lang_ReadAgainAfterLanguage")));
 }
 
 // ---- Layout per language ----

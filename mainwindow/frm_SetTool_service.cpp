@@ -67,6 +67,13 @@ void showNoGeneration()
     core::showErrorBox(MsgTitleError, lang("FormDownloadFont_ErrIO"));
 }
 
+// The status box's text for a decoded reply, in the current language.
+QString statusBoxText(const StatusDecoding& decoding)
+{
+    QString text = decoding.readError ? lang("Lang_PState_ReadError") : StatusText(decoding, core::langText);
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
 }  // namespace
 
 void TfrmSetTool::EnsureServiceToolHost()
@@ -98,7 +105,7 @@ void TfrmSetTool::ConnectServiceTools()
 void TfrmSetTool::ApplyServiceToolCaptions()
 {
     SetCaption(QStringLiteral("lblMileage"), lang("Lang_Info_lblMileage"));
-    SetCaption(QStringLiteral("lblMileageUnit"), lang("Lang_Info_lblMileageUnit"));
+    SetCaption(QStringLiteral("lblMileageUnit"), lang("lblMileageUnit"));
     SetCaption(QStringLiteral("mitem_MY_GetVal_PARA_use_capacity"), lang("Lang_Dev_GetValUseCapacity"));
     ApplyDeveloperMenuCaptions();
     if (auto* raw = RawCommandPage.data())
@@ -108,6 +115,24 @@ void TfrmSetTool::ApplyServiceToolCaptions()
 }
 
 // ---- Printer status and information ----
+
+void TfrmSetTool::ApplyShownReadingsLanguage()
+{
+    auto* status = control<QTextEdit>(QStringLiteral("REStatus"));
+    if (status != nullptr && shownStatus_ && status->toPlainText() == shownStatusText_) {
+        status->setPlainText(statusBoxText(*shownStatus_));
+        shownStatusText_ = status->toPlainText();
+    }
+    if (shownSpace_) {
+        const QString caption = SpaceCaption(*shownSpace_);
+        for (const char* name : {"lblSpace_Font", "lblSpace_File", "lblSpace"}) {
+            auto* label = control<QLabel>(QLatin1String(name));
+            if (label != nullptr && label->text() == shownSpaceText_)
+                label->setText(caption);
+        }
+        shownSpaceText_ = caption;
+    }
+}
 
 void TfrmSetTool::btnGetStateClick()
 {
@@ -123,8 +148,9 @@ void TfrmSetTool::btnGetStateClick()
         if (r.outcome == ServiceOutcome::NoGeneration) {
             showNoGeneration();
         } else if (r.outcome == ServiceOutcome::Done) {
-            QString text = r.decoding.readError ? lang("Lang_PState_ReadError") : StatusText(r.decoding, core::langText);
-            status->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            shownStatus_ = std::make_shared<const StatusDecoding>(r.decoding);
+            status->setPlainText(statusBoxText(r.decoding));
+            shownStatusText_ = status->toPlainText();
         }
     }
     button->setEnabled(true);

@@ -128,6 +128,7 @@ void TfrmSetTool::DisableButtonsWithoutAction()
         if (b->objectName().isEmpty() || b->objectName().startsWith(u"qt_") || ButtonHasListener(b))
             continue;
         b->setEnabled(false);
+        b->setProperty("puNotAvailable", true); // the language application words its tip anew
         b->setToolTip(core::langText(QStringLiteral("Lang_NotAvailableYet")));
         unwired << b->objectName();
     }

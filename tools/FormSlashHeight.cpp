@@ -199,7 +199,7 @@ TForm12::~TForm12()
 void TForm12::ApplyLanguage()
 {
     setWindowTitle(lang("btnSlashHeight"));
-    const QString set = lang("Lang_Word_Set").trimmed();
+    const QString set = lang("Lang_Word_SetButton");
     for (const OffsetTemplate& t : OffsetTemplates)
         findChild<QPushButton*>(QLatin1String(t.button))->setText(set);
     for (const OffsetFamily* family : {&OffsetFamilyZS, &OffsetFamilyZSF}) {

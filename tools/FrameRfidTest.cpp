@@ -132,7 +132,7 @@ void TfraRfidTest::InitLanguage()
     for (const char* name : {"btnReadPower_Get", "btnWritePower_Get", "btnPosOffset_Get", "btnRfid_Get"})
         findChild<QPushButton*>(QLatin1String(name))->setText(lang("Lang_Word_Read"));
     for (const char* name : {"btnReadPower_Set", "btnWritePower_Set", "btnPosOffset_Set"})
-        findChild<QPushButton*>(QLatin1String(name))->setText(lang("Lang_Word_Set").trimmed());
+        findChild<QPushButton*>(QLatin1String(name))->setText(lang("Lang_Word_SetButton"));
     findChild<QLabel*>(QStringLiteral("lblReadLength"))->setText(lang("Lang_All_00210216_11"));
     findChild<QLabel*>(QStringLiteral("lblRfidLength"))->setText(lang("Lang_All_00210216_14"));
     findChild<QLabel*>(QStringLiteral("lblReadPower"))->setText(lang("Lang_All_00210216_15"));

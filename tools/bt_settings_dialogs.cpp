@@ -180,7 +180,7 @@ void TfrmSet_Bt_1::ApplyLanguage()
     findChild<QPushButton*>(QStringLiteral("btnBt_enter_ota"))->setText(text("Lang_IntoUpdate"));
     findChild<QPushButton*>(QStringLiteral("btnBt_para_reset"))->setText(text("Lang_bt_para_reset"));
     findChild<QPushButton*>(QStringLiteral("btnGet"))->setText(text("Lang_Word_Read"));
-    findChild<QPushButton*>(QStringLiteral("btnSet"))->setText(text("Lang_Word_Set"));
+    findChild<QPushButton*>(QStringLiteral("btnSet"))->setText(text("Lang_Word_SetButton"));
     version_->setReadOnly(true);
     version_->setEnabled(false);
     ApplyFeatures();

@@ -666,6 +666,43 @@ QStringList FillBasicRowList(TZumoVarLists& lists, BasicRow row, int generation,
     return {};
 }
 
+QStringList BasicRowValues(const TZumoVarLists& lists, BasicRow row)
+{
+    switch (row) {
+    case BasicRow::Ribbon:
+        return lists.RibbonList.values();
+    case BasicRow::ZPrintMode:
+        return lists.UsesNumberedValues() ? lists.ZPrintModeList.values() : lists.PrintModeValues;
+    case BasicRow::SensorSelect:
+        return lists.SensorSelectList.values();
+    case BasicRow::ZMediaPowerUp:
+        return lists.ZMediaPowerUpList.values();
+    case BasicRow::ZHeadClose:
+        return lists.ZHeadCloseList.values();
+    case BasicRow::Protocol:
+        return lists.ProtocolList.values();
+    case BasicRow::PaperSensor:
+        return lists.PaperSensorList.values();
+    case BasicRow::ReprintAfterError:
+        return lists.ReprintAfterErrorList.values();
+    case BasicRow::BuzzerVolume: {
+        // The item's position is the printer's value.
+        QStringList values;
+        for (int i = 0; i < int(BuzzerVolumeItems().size()); ++i)
+            values << QString::number(i);
+        return values;
+    }
+    case BasicRow::HeatAdj:
+        return HeatAdjItems();
+    case BasicRow::MaxiMumLen:
+    case BasicRow::TearOff:
+    case BasicRow::PrintSpeed:
+    case BasicRow::Density:
+        break;
+    }
+    return {};
+}
+
 // ---- State ----
 
 void BasicPageState::FillLists(TZumoVarLists& lists, int generation)

@@ -61,6 +61,9 @@ QStringList BuzzerVolumeItems();
 // The window's combos and the reader's and writer's caption-to-value mapping both come from here.
 QStringList FillBasicRowList(TZumoVarLists& lists, BasicRow row, int generation,
                              int sensorMode = option_lists::ModelMode);
+// The values behind the items FillBasicRowList gave last for `row`, position for position: what an item
+// stands for whatever the language of its caption. Empty for the rows without a list of their own.
+QStringList BasicRowValues(const TZumoVarLists& lists, BasicRow row);
 
 // Everything the reader and the writer depend on, gathered on the UI thread before a read or write
 // (Current), so that the reading thread touches no widget and no shared list.

@@ -54,6 +54,7 @@ void FillCodePageLists(PageState& state)
 {
     state.lists.insert(QStringLiteral("CodePageList"), option_lists::CodePageList());
     state.items.insert(QStringLiteral("cmbCodepage"), state.List("CodePageList").captions());
+    state.values.insert(QStringLiteral("cmbCodepage"), state.List("CodePageList").values());
     state.codePageRowRead = CodePageRowShown(state.ctx);
     state.codePageRowWrite = state.codePageRowRead;
 }

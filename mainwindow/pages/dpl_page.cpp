@@ -201,6 +201,7 @@ void FillDplLists(PageState& state, const TZumoVarLists& lists)
     lists.FillDplControlCodesList(list);
     state.lists.insert(QStringLiteral("DplControlCodesList"), list);
     state.items.insert(QStringLiteral("cmbDControlCodes"), list.captions());
+    state.values.insert(QStringLiteral("cmbDControlCodes"), list.values());
     // The user codes are named "User code (SOH)" and so on.
     const QString userCode = core::langText(QStringLiteral("Lang_All_00210352_13")).trimmed();
     for (const DplRow which : {DplRow::Soh, DplRow::Stx, DplRow::Cr, DplRow::Cntby}) {

@@ -100,8 +100,10 @@ void AddPageLists(PageState& state, std::initializer_list<PageList> lists)
 {
     for (const PageList& l : lists) {
         state.lists.insert(Latin1Text(l.name), l.list);
-        if (!l.combo.empty())
+        if (!l.combo.empty()) {
             state.items.insert(Latin1Text(l.combo), l.list.captions());
+            state.values.insert(Latin1Text(l.combo), l.list.values());
+        }
     }
 }
 

@@ -73,6 +73,7 @@ struct PageState {
     QMap<QString, QString> captions;   // caption of each row, by row id
     QMap<QString, OptionList> lists;   // option lists by their TZumoVar name ("ParityList", ...)
     QMap<QString, QStringList> items;  // items of each combo, by objectName
+    QMap<QString, QStringList> values; // the values behind those items, where a list gives them, by objectName
     bool btSwitchShown = false;        // TZumoVar.IsBtSwitchShown
     bool wlanSwitchShown = false;      // TZumoVar.IsWlanSwitchShown
     QString wlanModeStaValue, wlanModeApValue, wlanModeStaCaption, wlanModeApCaption;

@@ -446,6 +446,25 @@ TEST(LanguageFiles, CleanedUpWordsOfTheShippedFiles)
     }
 }
 
+// Japanese sets half-width letters and digits against kana and kanji without a blank ("16進", "Webサイト",
+// "IPアドレス"); a blank stays only beside a placeholder, which the program fills with its own text.
+TEST(LanguageFiles, JapaneseTextsHaveNoBlankBetweenLatinAndJapanese)
+{
+    const LanguageFile ja{QStringLiteral("1041")};
+    const platform::IniFile file(ja.path());
+    static const QRegularExpression stray(QStringLiteral(
+        R"((?<![%{}\d])(?<!%\d)[A-Za-z0-9)] [\p{Han}\p{Hiragana}\p{Katakana}]|[\p{Han}\p{Hiragana}\p{Katakana}] [A-Za-z0-9(](?![sd}\d]))"));
+    for (const QString& key : file.keys(ja.id)) {
+        const QString text = file.readString(ja.id, key);
+        const auto m = stray.match(text);
+        // A placeholder ("%s", "%1", "{0}") keeps the blanks beside it.
+        if (m.hasMatch() && !text.mid(std::max<qsizetype>(0, m.capturedStart() - 2), 6).contains(
+                                QRegularExpression(QStringLiteral(R"(%[sd\d]|\{\d\})"))))
+            ADD_FAILURE() << key.toStdString() << ": " << text.toStdString();
+    }
+    EXPECT_EQ(file.readString(ja.id, QStringLiteral("FormCommandTest_rdoHex")), QStringLiteral("16進"));
+}
+
 TEST(LanguageFiles, SourceScanFindsKeysInCallsAndLiterals)
 {
     const QStringList lits =

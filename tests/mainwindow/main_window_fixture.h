@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -91,6 +92,8 @@ protected:
         hooks.createZumoVar = [] { CreateZumoVar(); };
         hooks.freeZumoVar = [] { FreeZumoVar(); };
         InstallMainWindowHooks(hooks);
+        if (systemLanguage != 0)
+            hooks.systemLanguageId = [id = systemLanguage] { return id; };
         started_ = true;
         core::RunStartUp(arguments);
     }
@@ -178,6 +181,8 @@ protected:
     }
 
     TfrmSetTool* window = nullptr;
+    // The system's language id the next start-up sees (0: the system locale's).
+    std::uint32_t systemLanguage = 0;
 
 private:
     printer_link::Timings savedTimings_;

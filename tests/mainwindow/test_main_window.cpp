@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, StartsOnTheSettingsPageWithEnglishCaptionsAndTheModelList
     // Key = name, an exception, a padded tool-bar word and its bare twin, a tab, the caption.
     EXPECT_EQ(ctl<QPushButton>("btnGet")->text(), QStringLiteral("Read"));
     EXPECT_EQ(ctl<QLabel>("Label15")->text(), QStringLiteral("Printer"));
-    EXPECT_EQ(ctl<QPushButton>("Button11")->text(), QStringLiteral("Set ")); // a quoted value keeps its blank
+    EXPECT_EQ(ctl<QPushButton>("Button11")->text(), QStringLiteral("Set")); // the button's own word, not the message's
     EXPECT_EQ(ctl<QToolButton>("btnT_Config")->text(), QStringLiteral("  Settings  "));
     EXPECT_EQ(ctl<QPushButton>("btnT2_Config")->text(), QStringLiteral("Settings"));
     EXPECT_EQ(window->findChild<QAction*>(QStringLiteral("mitemTSystem"))->text(), QStringLiteral("System"));
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, SwitchingLanguageRewritesCaptionsKeepsTheModelAndRecordsT
     EXPECT_EQ(CurLanguageId, QStringLiteral("2052"));
     EXPECT_EQ(window->CurLanguageIndex, chinese);
     EXPECT_EQ(readUtilityIni(exe), QStringLiteral("2052"));
-    EXPECT_FALSE(ctl("btnSet")->isEnabled());
+    EXPECT_TRUE(ctl("btnSet")->isEnabled()) << "every setting shown kept its value: Write stays as it was";
     EXPECT_EQ(ctl<QPushButton>("btnGet")->text(), lang(QStringLiteral("2052"), "btnGet"));
     EXPECT_NE(ctl<QPushButton>("btnGet")->text(), QStringLiteral("Read"));
     EXPECT_EQ(tabText(ctl<QTabWidget>("stbSS"), "tabComSet"), lang(QStringLiteral("2052"), "stbSS_tabComSet"));
@@ -242,6 +242,10 @@ TEST_F(MainWindowTest, SwitchingLanguageRewritesCaptionsKeepsTheModelAndRecordsT
     EXPECT_EQ(CurLanguageId, QStringLiteral("1033"));
     EXPECT_EQ(readUtilityIni(exe), QStringLiteral("1033"));
     EXPECT_EQ(ctl<QPushButton>("btnGet")->text(), QStringLiteral("Read"));
+    EXPECT_TRUE(ctl("btnSet")->isEnabled());
+    // Without a read Write stays disabled through a switch.
+    ctl("btnSet")->setEnabled(false);
+    choose(languages, chinese);
     EXPECT_FALSE(ctl("btnSet")->isEnabled());
     EXPECT_EQ(models->currentText(), chosenModel);
     EXPECT_EQ(*window->ModelList, entries);
