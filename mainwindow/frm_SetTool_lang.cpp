@@ -395,6 +395,7 @@ void TfrmSetTool::ApplyKeptTexts()
     SetCaption(QStringLiteral("btnDownload"), MainTexts.MsgDFUText);
     for (const char* name : {"btnDLFont", "btnDLFile", "Button4"})
         SetCaption(QLatin1String(name), MainTexts.MsgDLText);
+    SetCaption(QStringLiteral("btnReadCancel"), MainTexts.MsgCCText);
 }
 
 void TfrmSetTool::ApplyScreenAndFontItems()

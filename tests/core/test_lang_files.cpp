@@ -453,7 +453,7 @@ TEST(LanguageFiles, JapaneseTextsHaveNoBlankBetweenLatinAndJapanese)
     const LanguageFile ja{QStringLiteral("1041")};
     const platform::IniFile file(ja.path());
     static const QRegularExpression stray(QStringLiteral(
-        R"((?<![%{}\d])(?<!%\d)[A-Za-z0-9)] [\p{Han}\p{Hiragana}\p{Katakana}]|[\p{Han}\p{Hiragana}\p{Katakana}] [A-Za-z0-9(](?![sd}\d]))"));
+        R"((?<![%{}])(?<!%\d)(?<!\{\d)[A-Za-z0-9)] [\p{Han}\p{Hiragana}\p{Katakana}]|[\p{Han}\p{Hiragana}\p{Katakana}] [A-Za-z0-9(](?![sd}\d]))"));
     for (const QString& key : file.keys(ja.id)) {
         const QString text = file.readString(ja.id, key);
         const auto m = stray.match(text);
