@@ -54,4 +54,20 @@ void setLangTextProvider(std::function<QString(const QString& key)> provider)
     g_provider = std::move(provider);
 }
 
+QString JoinWords(std::initializer_list<QString> pieces)
+{
+    QString out;
+    for (const QString& piece : pieces) {
+        qsizetype skip = 0;
+        if (out.isEmpty() || out.back().isSpace()) {
+            while (skip < piece.size() && piece.at(skip) == QLatin1Char(' '))
+                ++skip;
+            if (out.isEmpty())
+                skip = 0;  // a message keeps what it starts with
+        }
+        out += QStringView(piece).mid(skip);
+    }
+    return out;
+}
+
 }  // namespace core

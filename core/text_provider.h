@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <functional>
+#include <initializer_list>
 
 namespace core {
 
@@ -13,6 +14,10 @@ namespace core {
 QString FinishedLangText(const QString& key, QString text);
 // Whether `key` is one of the keys whose texts carry the "1" markers.
 bool IsMarkedLangKey(const QString& key);
+
+// Language words put together into one message: where the text so far already ends with a blank, the
+// blanks a piece starts with are dropped, so "Download " + " " + "succeeded" reads "Download succeeded".
+QString JoinWords(std::initializer_list<QString> pieces);
 
 // Reads `key` of `section` from the language file at `path` and finishes it; a missing file, section or
 // key gives an empty text.

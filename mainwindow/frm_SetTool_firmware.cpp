@@ -521,7 +521,7 @@ void TfrmSetTool::btnEnvVarClick()
         }
         const QString detail = firmware::EnvVarFailureDetail(r, texts);
         core::showInfoBox(MsgTitleMessage,
-                          texts.Download + texts.Fail + texts.Exclamation + texts.Space + detail);
+                          texts.refusal(detail));
     } catch (const std::exception& e) {
         core::showInfoBox(MsgTitleMessage, lang("Lang_Word_BreakDown") + lang("Lang_Word_Exclamation") +
                                                QString::fromLocal8Bit(e.what()) + QStringLiteral("(ERRNO:20190913_162101)"));

@@ -2,6 +2,7 @@
 #include "transfer/firmware_dfu.h"
 
 #include "core/mdlConstLangVar.h"
+#include "core/text_provider.h"
 #include "core/waits.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrinterLib_ESC.h"
@@ -114,7 +115,7 @@ Outcome RunDfuType1(TDevPrt& dev, const QString& fileName, const FirmwareTexts& 
     };
     const auto failed = [&](const QString& detail) {
         return finish(stop.load() ? Outcome::Stopped : Outcome::Failed,
-                      texts.failure() + sizes() + (detail.isEmpty() ? QString() : texts.Space + detail));
+                      core::JoinWords({texts.failure() + sizes(), detail.isEmpty() ? QString() : texts.Space, detail}));
     };
 
     if (!dev.DoDfu(false))
@@ -179,7 +180,7 @@ Outcome RunDfuType1(TDevPrt& dev, const QString& fileName, const FirmwareTexts& 
     (void)dev.ResetPrinter(false);
     if (!DrainWrittenOutput())
         qCWarning(lcDfu) << "the restart command may not have left the host";
-    return finish(Outcome::Succeeded, texts.success() + texts.Space + texts.SentPrefix + sizes());
+    return finish(Outcome::Succeeded, core::JoinWords({texts.success(), texts.Space, texts.SentPrefix + sizes()}));
 }
 
 EnvVarResult SendEnvVarImage(TDevPrt& dev, const QByteArray& image)

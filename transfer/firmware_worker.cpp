@@ -58,10 +58,15 @@ FirmwareTexts FirmwareTexts::fromLookup(const std::function<QString(const QStrin
 
 QString FirmwareTexts::failure(const QString& detail) const
 {
-    QString text = Download + Fail + Exclamation + Space + MsgRP;
+    QString text = core::JoinWords({Download, Fail, Exclamation, Space, MsgRP});
     if (!detail.isEmpty())
-        text += Space + detail;
+        text = core::JoinWords({text, Space, detail});
     return text;
+}
+
+QString FirmwareTexts::refusal(const QString& detail) const
+{
+    return core::JoinWords({Download, Fail, Exclamation, Space, detail});
 }
 
 QString FirmwareTexts::fileRefusal(int fileCheck) const

@@ -69,6 +69,8 @@ struct FirmwareTexts {
     // then Space + detail when there is one.
     QString failure(const QString& detail = QString()) const;
     QString success() const { return Download + Success + Exclamation; }
+    // "Download failed!" and why, without the restart advice (the printer refused what it was given).
+    QString refusal(const QString& detail) const;
     // The reason a file is refused before anything is sent (empty for FileCheck::Ok and Missing).
     QString fileRefusal(int fileCheck) const;
 };

@@ -7,6 +7,7 @@
 
 #include "core/mdlConstLangVar.h"
 #include "core/mdlGlobal.h"
+#include "core/text_provider.h"
 #include "core/waits.h"
 #include "printer/mdlDevPrt.h"
 #include "printer/mdlPrinterLib_ESC.h"
@@ -92,13 +93,13 @@ FontLibResult FontLibType1Run::run(TDevPrt& dev, FontLibProgressSink& sink,
     const auto report = [&](FontLibResult r) {
         QString text;
         if (r == FontLibResult::Success)
-            text = Texts.WordDownload + Texts.WordSpace + Texts.WordSuccess + Texts.WordExclamation;
+            text = core::JoinWords({Texts.WordDownload, Texts.WordSpace, Texts.WordSuccess, Texts.WordExclamation});
         else if (!errorText.isEmpty())
             text = errorText;
         else
-            text = Texts.WordDownload + Texts.WordSpace + Texts.WordFail + Texts.WordExclamation;
+            text = core::JoinWords({Texts.WordDownload, Texts.WordSpace, Texts.WordFail, Texts.WordExclamation});
         if (portOpened && r != FontLibResult::Success && r != FontLibResult::Stopped)
-            text += Texts.WordSpace + Texts.MsgRP;
+            text = core::JoinWords({text, Texts.WordSpace, Texts.MsgRP});
         if (DebugMode)
             text += QStringLiteral("(%1S)").arg(clock.elapsed() / 1000);
         sink.showProgressInfo(text);

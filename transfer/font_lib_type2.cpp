@@ -2,6 +2,7 @@
 #include "font_lib_type2.h"
 
 #include "core/cmds_library.h"
+#include "core/text_provider.h"
 #include "core/mdlConstLangVar.h"
 #include "core/mdlGlobal.h"
 #include "printer/mdlZumoVar.h"
@@ -66,7 +67,7 @@ QString HandleFontLibType2Msg(const TTypCEDMsg& msg, const FontLibType2Texts& t,
         return n;
     };
     const auto toInt = [](qint64 n) { return static_cast<int>(std::clamp<qint64>(n, INT32_MIN, INT32_MAX)); };
-    const QString success = t.WordDownload + t.WordSpace + t.WordSuccess + t.WordExclamation;
+    const QString success = core::JoinWords({t.WordDownload, t.WordSpace, t.WordSuccess, t.WordExclamation});
 
     switch (msg.SubKind) {
     case 1:
@@ -107,8 +108,8 @@ QString HandleFontLibType2Msg(const TTypCEDMsg& msg, const FontLibType2Texts& t,
             target.finishDownload();
             target.setProgressText(*v == QLatin1String("1")
                                        ? success
-                                       : t.WordDownload + t.WordSpace + t.WordFail + t.WordExclamation +
-                                             t.WordSpace + t.MsgRP);
+                                       : core::JoinWords({t.WordDownload, t.WordSpace, t.WordFail,
+                                                          t.WordExclamation, t.WordSpace, t.MsgRP}));
             target.resetDownloadCaption();
         }
         // "DownResState_2:" holds "DownResState:" only after its first character, so the row above never

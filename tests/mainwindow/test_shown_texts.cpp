@@ -122,6 +122,13 @@ public:
             if (shown.contains(m))
                 report(where + QStringLiteral(": blank marker \"") + m + QStringLiteral("\" in \"") + shown + u'"');
         }
+        // Words put together from language texts must not leave two blanks between them ("Download  succeeded");
+        // padding at either end of a caption is left alone.
+        static const QRegularExpression doubled(QStringLiteral(R"(\S {2}\S)"));
+        // (The main window's title sets its version apart with two blanks on purpose.)
+        if (const QRegularExpressionMatch d = doubled.match(shown.trimmed());
+            d.hasMatch() && !shown.contains(u'\n') && !where.endsWith(QStringLiteral(" title")))
+            report(where + QStringLiteral(": two blanks between words in \"") + shown + u'"');
         const QRegularExpressionMatch hole = placeHolder().match(shown);
         if (hole.hasMatch())
             report(where + QStringLiteral(": unfilled place holder ") + hole.captured() + QStringLiteral(" in \"") +
@@ -316,25 +323,28 @@ protected:
 TEST(ShownTextScan, FindsMarkersPlaceHoldersEmptyCaptionsAndBareSuffixes)
 {
     TextScan scan(QStringLiteral("1033"));
-    scan.text(QStringLiteral("fine"), QStringLiteral("Download  succeeded! (100%)"), true);
+    scan.text(QStringLiteral("fine"), QStringLiteral("Download succeeded! (100%)"), true);
     EXPECT_TRUE(scan.findings().isEmpty()) << scan.findings().join(u'\n').toStdString();
     scan.text(QStringLiteral("space"), QStringLiteral("Download 1 1succeeded!"));
     scan.text(QStringLiteral("padded"), QStringLiteral("1  Fonts  1"));
     scan.text(QStringLiteral("percent"), QStringLiteral("Length %s to %s"));
     scan.text(QStringLiteral("numbered"), QStringLiteral("Waiting for the {0}"));
     scan.text(QStringLiteral("empty"), QString(), true);
+    scan.text(QStringLiteral("doubled"), QStringLiteral("Download  succeeded!"));
     scan.box(QStringLiteral("read"), {core::BoxKind::Error, QStringLiteral("Error"), QStringLiteral(" (read failed)")});
     scan.box(QStringLiteral("trimmed"), {core::BoxKind::Error, QStringLiteral("Error"), QStringLiteral("(read failed)")});
     const QStringList f = scan.findings();
-    ASSERT_EQ(f.size(), 8) << f.join(u'\n').toStdString();
+    ASSERT_EQ(f.size(), 10) << f.join(u'\n').toStdString();
     EXPECT_TRUE(f[0].startsWith(QStringLiteral("space: blank marker \"1 1\"")));
     EXPECT_TRUE(f[1].startsWith(QStringLiteral("padded: blank marker \"1  Fonts  1\"")));
-    EXPECT_TRUE(f[2].startsWith(QStringLiteral("percent: unfilled place holder %s")));
-    EXPECT_TRUE(f[3].startsWith(QStringLiteral("numbered: unfilled place holder {0}")));
-    EXPECT_EQ(f[4], QStringLiteral("empty: empty caption"));
-    EXPECT_TRUE(f[5].startsWith(QStringLiteral("read box: starts with a blank")));
-    EXPECT_TRUE(f[6].startsWith(QStringLiteral("read box: only the suffix")));
-    EXPECT_TRUE(f[7].startsWith(QStringLiteral("trimmed box: only the suffix")));
+    EXPECT_TRUE(f[2].startsWith(QStringLiteral("padded: two blanks between words")));
+    EXPECT_TRUE(f[3].startsWith(QStringLiteral("percent: unfilled place holder %s")));
+    EXPECT_TRUE(f[4].startsWith(QStringLiteral("numbered: unfilled place holder {0}")));
+    EXPECT_EQ(f[5], QStringLiteral("empty: empty caption"));
+    EXPECT_TRUE(f[6].startsWith(QStringLiteral("doubled: two blanks between words")));
+    EXPECT_TRUE(f[7].startsWith(QStringLiteral("read box: starts with a blank")));
+    EXPECT_TRUE(f[8].startsWith(QStringLiteral("read box: only the suffix")));
+    EXPECT_TRUE(f[9].startsWith(QStringLiteral("trimmed box: only the suffix")));
 }
 
 TEST_P(ShownTexts, PagesMenusAndDialogs)

@@ -218,7 +218,7 @@ TEST_F(DfuCase, SendsHeadAndBodyAndRestartsAfterStatusZero)
 {
     const QString path = file(2049);
     EXPECT_EQ(RunDfuType1(dev, path, texts, op, progress, stop), Outcome::Succeeded) << progress.lastText().toStdString();
-    EXPECT_TRUE(progress.lastText().startsWith(texts.success() + texts.Space + texts.SentPrefix));
+    EXPECT_TRUE(progress.lastText().startsWith(core::JoinWords({texts.success(), texts.Space, texts.SentPrefix})));
     EXPECT_EQ(progress.maxima, QList<int>{3});
     ASSERT_TRUE(printer.waitIdle(2000));
     const auto image = lastImage();

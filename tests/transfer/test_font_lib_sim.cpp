@@ -122,7 +122,7 @@ TEST_F(FontLibSim, aHundredByteFileGoesAsOnePacketAndReportsSuccess)
     EXPECT_EQ(r.data, data);
     EXPECT_EQ(r.packetsAccepted, 1);
     EXPECT_TRUE(r.notes.isEmpty()) << r.notes.join('\n').toStdString();
-    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download  succeeded! "));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download succeeded! "));
     EXPECT_TRUE(sink.logLines.contains(QStringLiteral("The port is open.")));
     EXPECT_TRUE(sink.logLines.contains(QStringLiteral("The printer accepts the font library.")));
     EXPECT_EQ(sink.appended, QStringLiteral("."));
@@ -175,7 +175,7 @@ TEST_F(FontLibSim, oneRefusalIsAskedAgainAndTwoRefusalsEndTheRunWithoutPackets)
     EXPECT_EQ(send(pattern(300)), FontLibResult::Refused);
     EXPECT_EQ(received().requests, 2);
     EXPECT_EQ(packetsSeen(), 0) << "no packet follows two refusals";
-    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download  failed!  Please restart the printer and try again."));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download failed! Please restart the printer and try again."));
 }
 
 TEST_F(FontLibSim, noAnswerToTheRequestEndsTheRun)
@@ -281,7 +281,7 @@ TEST_F(FontLibSim, aSilentPrinterEndsTheRunAfterItsReadsWithAMessage)
     EXPECT_EQ(send(pattern(4096 * 3)), FontLibResult::ReplyMissing);
     EXPECT_EQ(received().sendsOfPacket(1), 1) << "a missing reply is not answered by sending again";
     EXPECT_EQ(sink.logLines.count(QStringLiteral("No reply from the printer yet; reading again...")), 4);
-    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download  failed!  Please restart the printer and try again."));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download failed! Please restart the printer and try again."));
     EXPECT_FALSE(PortIsOpenNow(EscPrinterHandle.load()));
 }
 
@@ -295,7 +295,7 @@ TEST_F(FontLibSim, aDroppedConnectionEndsTheRunAsAFailure)
     const FontLibResult r = send(pattern(4096 * 3));
     EXPECT_TRUE(r == FontLibResult::ReplyMissing || r == FontLibResult::WriteFailed) << FontLibResultText(r);
     EXPECT_FALSE(received().complete);
-    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download  failed!  Please restart the printer and try again."));
+    EXPECT_EQ(sink.texts.last(), QStringLiteral("Download failed! Please restart the printer and try again."));
 }
 
 TEST_F(FontLibSim, anEmptyOrMissingFileSendsNothing)
@@ -341,7 +341,7 @@ TEST_F(FontLibSim, theWorkerThreadReportsThroughItsSignals)
     QCoreApplication::processEvents();
     EXPECT_EQ(worker.result(), FontLibResult::Success);
     ASSERT_FALSE(texts.isEmpty());
-    EXPECT_EQ(texts.last(), QStringLiteral("Download  succeeded! "));
+    EXPECT_EQ(texts.last(), QStringLiteral("Download succeeded! "));
 }
 
 }  // namespace
