@@ -311,10 +311,9 @@ QString TfrmSetTool::SpaceCaption(const CapacityReading& reading) const
 {
     // Byte counts are grouped as the interface language writes numbers ("1 047 552" in Russian, "1,047,552"
     // in English); without a locale for the language, as the user's locale does.
-    const QString locale = QtLocaleOfLanguageId(CurLanguageId);
-    const auto bytes = [&locale](std::optional<std::int64_t> n, const QString& text) {
-        if (n.has_value() && !locale.isEmpty())
-            return QLocale(locale).toString(qlonglong(*n));
+    const auto bytes = [](std::optional<std::int64_t> n, const QString& text) {
+        if (n.has_value())
+            return GroupedCountInLanguage(*n);
         QString error;
         const QString grouped = FormatThousands(n.has_value() ? QString::number(*n) : text, error);
         return error.isEmpty() ? grouped : text;

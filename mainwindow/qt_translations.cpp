@@ -13,18 +13,6 @@ Q_LOGGING_CATEGORY(lcQtTranslations, "mainwindow.qttranslations")
 namespace
 {
 
-// Windows language ids of the language files, ordered by id.
-struct LanguageLocale {
-    const char* id;
-    const char* locale;
-};
-constexpr LanguageLocale kLanguageLocales[] = {
-    {.id = "1028", .locale = "zh_TW"}, {.id = "1033", .locale = "en"},    {.id = "1034", .locale = "es"},
-    {.id = "1036", .locale = "fr"},    {.id = "1041", .locale = "ja"},    {.id = "1046", .locale = "pt_BR"},
-    {.id = "1049", .locale = "ru"},    {.id = "2052", .locale = "zh_CN"}, {.id = "2070", .locale = "pt_PT"},
-    {.id = "3076", .locale = "zh_HK"}, {.id = "5124", .locale = "zh_MO"},
-};
-
 std::unique_ptr<QTranslator>& installed()
 {
     static std::unique_ptr<QTranslator> translator;
@@ -32,16 +20,6 @@ std::unique_ptr<QTranslator>& installed()
 }
 
 } // namespace
-
-QString QtLocaleOfLanguageId(const QString& languageId)
-{
-    const QString id = languageId.trimmed();
-    for (const LanguageLocale& l : kLanguageLocales) {
-        if (id == QLatin1String(l.id))
-            return QLatin1String(l.locale);
-    }
-    return QString();
-}
 
 bool InstallQtTranslations(const QString& languageId, const QString& folder)
 {

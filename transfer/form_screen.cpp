@@ -5,6 +5,7 @@
 #include "transfer/transfer_state.h"
 
 #include "core/dialog_service.h"
+#include "core/language_locale.h"
 #include "core/mdlConstLangVar.h"
 #include "core/mdlFunction.h"
 #include "core/mdlGlobal.h"
@@ -176,8 +177,14 @@ bool Tfrm_Screen::GetSpace()
         return false;
     QString usedError;
     QString freeError;
-    const QString used = FormatThousands(r.usedText.trimmed(), usedError);
-    const QString free = FormatThousands(r.freeText.trimmed(), freeError);
+    // Grouped as the interface language writes numbers, as on the main window's pages.
+    const auto grouped = [](const QString& text, QString& error) {
+        bool ok = false;
+        const qlonglong n = text.toLongLong(&ok);
+        return ok && n >= 0 ? GroupedCountInLanguage(n) : FormatThousands(text, error);
+    };
+    const QString used = grouped(r.usedText.trimmed(), usedError);
+    const QString free = grouped(r.freeText.trimmed(), freeError);
     if (!usedError.isEmpty())
         core::showInfoBox(MsgTitleMessage, langText("Lang_Word_BreakDown") + QLatin1Char(' ') + usedError +
                                                QStringLiteral(" (ERRNO:20200525_181503)"));

@@ -1,6 +1,7 @@
 // Widget-free rules of the key, font and automatic-template download frames: start commands, names, capacity and list replies.
 #include "transfer/frame_download_plan.h"
 
+#include "core/language_locale.h"
 #include "core/mdlFunction.h"
 #include "core/waits.h"
 #include "printer/PrinterCMD.h"
@@ -121,11 +122,9 @@ QString FrameSpaceCaption(const QString& format, const FrameCapacity& capacity)
 {
     if (!capacity.ok())
         return {};
-    QString error;
-    const QString free = FormatThousands(QString::number(*capacity.freeBytes), error);
-    const QString used = FormatThousands(QString::number(*capacity.usedBytes), error);
-    if (!error.isEmpty())
-        return {};
+    // Grouped as the interface language writes numbers, as on the main window's pages.
+    const QString free = GroupedCountInLanguage(*capacity.freeBytes);
+    const QString used = GroupedCountInLanguage(*capacity.usedBytes);
     return ReplaceFirst(ReplaceFirst(format, u"{0}", free), u"{1}", used);
 }
 

@@ -1,6 +1,7 @@
 // Widget-free rules of the download frames: the key start command, printer-side names, capacity numbers and automatic-template replies.
 #include "bytes_assert.h"
 
+#include "core/mdlGlobal.h"
 #include "transfer/frame_download_plan.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,29 @@ TEST(FrameDownloadPlan, CapacityNumbersAreValidated)
     const FrameCapacity cap = ParseFrameCapacity(QStringLiteral("1024"), QStringLiteral("1047552"));
     EXPECT_EQ(FrameSpaceCaption(QStringLiteral("free {0}, used {1}"), cap), QStringLiteral("free 1,047,552, used 1,024"));
     EXPECT_TRUE(FrameSpaceCaption(QStringLiteral("{0}"), ParseFrameCapacity(QStringLiteral("1"), QStringLiteral("z"))).isEmpty());
+}
+
+// The frames write byte counts as the interface language writes numbers, as the main window's pages do.
+TEST(FrameDownloadPlan, TheSpaceCaptionGroupsTheCountsAsTheInterfaceLanguageWritesNumbers)
+{
+    struct Case {
+        const char* language;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"1033", "1,047,552 / 1,024"},
+        {"1049", "1\u00a0047\u00a0552 / 1\u00a0024"},
+        {"1036", "1\u202f047\u202f552 / 1\u202f024"},
+        {"2052", "1,047,552 / 1,024"},
+    };
+    const QString saved = CurLanguageId;
+    const FrameCapacity cap = ParseFrameCapacity(QStringLiteral("1024"), QStringLiteral("1047552"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        CurLanguageId = QLatin1String(c.language);
+        EXPECT_EQ(FrameSpaceCaption(QStringLiteral("{0} / {1}"), cap), QString::fromUtf8(c.caption));
+    }
+    CurLanguageId = saved;
 }
 
 TEST(FrameDownloadPlan, AutoTemplateNamesGetTheCommandSetUnlessKept)
