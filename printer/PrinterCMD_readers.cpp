@@ -59,7 +59,8 @@ void noteTextRead(const Read& r, int maximum)
 // quiet gap, so the second waits only for what is left of that time since the newest byte arrived, not
 // from now: a reply that came whole during the wait after the write costs no further wait, while a second
 // piece that is still on its way is read whole. Fails with NoData when nothing more arrives, as an EOF
-// read does. A piece later than that belongs to no reply and is dropped before the next command.
+// read does. A piece later than that is no part of this reply: what of it has arrived by the next
+// command is dropped then.
 Read readRest(int bufferSize, int maximum)
 {
     QByteArray buffer(bufferSize, '\0');
