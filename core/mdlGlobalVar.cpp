@@ -382,6 +382,9 @@ void TGlobalVar::ShowBusyPanel(QWidget* form, QLabel* panel, int width, const QS
 
 void TGlobalVar::HideBusyPanel()
 {
+    // Clicks and keys made while the panel showed were held back by the waits; they are dropped, not
+    // replayed on the window once it takes input again.
+    core::dropQueuedUserInput();
     if (BusyPanel)
         BusyPanel->setVisible(false);
 }

@@ -29,6 +29,12 @@ private:
     const std::atomic<bool>* previous_;
 };
 
+// On the UI thread: drops the user input (mouse, keys, wheel, touch, tablet) that arrived while the thread
+// was busy. The waits above leave user input queued; delivered after the busy time it would replay clicks
+// and keys the user made on a window that could not take them. Everything else queued is handled as usual.
+// Does nothing on other threads.
+void dropQueuedUserInput();
+
 // Tests may record every requested wait (the unscaled milliseconds), e.g. to check the wait chosen
 // per port kind. Pass an empty function to stop recording. The recorder runs on the waiting thread.
 void setWaitRecorder(std::function<void(std::uint32_t ms)> recorder);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -127,6 +128,8 @@ struct OpenPort {
   PortKind kind = PortKind::Usb;
   std::string device;  // device path or host:port, for the log
   int deadResult = Ok;  // non-zero once the peer closed or the device went away
+  // When the newest byte a read took arrived (on TCP by the kernel's receive time); empty before the first.
+  std::optional<std::chrono::steady_clock::time_point> newestByteAt;
 };
 
 struct PrinterObject {
@@ -615,6 +618,7 @@ int gather(OpenPort& port, std::uint8_t* dst, int cap, const Timings& t, int* co
     if (n > 0) {
       if (total == 0) hardDeadline = Clock::now() + std::chrono::milliseconds(t.readTotalMs);
       total += static_cast<int>(n);
+      port.newestByteAt = Clock::now() - std::chrono::milliseconds(ageMs);
       const long long quietFor = std::min<long long>(ageMs, t.gapMs);
       deadline = std::min(Clock::now() + std::chrono::milliseconds(t.gapMs - quietFor), hardDeadline);
       continue;
@@ -657,7 +661,7 @@ Timings timings() {
 void setTimings(const Timings& t) {
   Timings c = t;
   for (int* v : {&c.firstByteMs, &c.gapMs, &c.readTotalMs, &c.connectMs, &c.writeStallMs, &c.closeDrainMs,
-                 &c.lateReplyMs})
+                 &c.lateReplyMs, &c.nextPieceMs})
     *v = std::max(*v, 0);
   std::lock_guard lock(g_settingsMutex);
   g_timings = c;
@@ -846,6 +850,24 @@ int ReadDataWithin(PrinterHandle handle, void* buffer, int wanted, int firstByte
   return gather(obj->port, static_cast<std::uint8_t*>(buffer), wanted, t, bytesRead);
 }
 
+int ReadDataFollowing(PrinterHandle handle, void* buffer, int wanted, int withinMs, int* bytesRead) {
+  if (bytesRead != nullptr) *bytesRead = 0;
+  const std::shared_ptr<PrinterObject> obj = lookUp(handle);
+  if (!obj) return InvalidHandle;
+  if (bytesRead == nullptr || wanted < 0 || withinMs < 0 || (buffer == nullptr && wanted > 0))
+    return InvalidArgument;
+  std::lock_guard lock(obj->mutex);
+  if (obj->port.fd < 0) return NotOpen;
+  if (wanted == 0) return Ok;
+  Timings t = timings();
+  t.firstByteMs = withinMs;
+  if (obj->port.newestByteAt) {
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - *obj->port.newestByteAt);
+    t.firstByteMs = static_cast<int>(std::clamp<long long>(withinMs - since.count(), 0, withinMs));
+  }
+  return gather(obj->port, static_cast<std::uint8_t*>(buffer), wanted, t, bytesRead);
+}
+
 int ReadDataEOF(PrinterHandle handle, void* buffer, int start, int maximum, std::uint8_t /*byteArg1*/,
                 std::uint8_t /*byteArg2*/, int* bytesRead) {
   if (bytesRead != nullptr) *bytesRead = 0;
@@ -886,6 +908,7 @@ int ReadPendingData(PrinterHandle handle, void* buffer, int maximum, int* bytesR
                                                      : ::read(port.fd, dst + total, room);
     if (n > 0) {
       total += static_cast<int>(n);
+      port.newestByteAt = Clock::now();  // no receive time here: taken as just arrived
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -40,6 +40,11 @@ int ReadDataEOF(PrinterHandle handle, void* buffer, int start, int maximum, std:
 // As ReadData, but waits at most firstByteMs (not the link's own first-byte time) for the first byte.
 // Used to wait a short while for a reply that may come late.
 int ReadDataWithin(PrinterHandle handle, void* buffer, int wanted, int firstByteMs, int* bytesRead);
+// As ReadData, for the next piece of a reply that comes in pieces: waits for its first byte only until
+// withinMs after the newest byte an earlier read on this connection received (on TCP by the kernel's
+// receive time), so that time already passed since that byte counts; once that time is over it takes
+// only what has already arrived. With no byte received yet on the connection it waits withinMs.
+int ReadDataFollowing(PrinterHandle handle, void* buffer, int wanted, int withinMs, int* bytesRead);
 // Takes only the bytes that have already arrived (up to `maximum`), without waiting; Ok with 0 when
 // nothing is waiting. Used to drop a late reply before the next command. With maximum 0 it reads nothing
 // and tells whether the connection is lost: PeerClosed once the printer has closed it and everything it
@@ -120,6 +125,8 @@ struct Timings {
   // After a read that got no reply at all, the next command first waits this long for that reply coming
   // late (instead of a whole first-byte time again), so that it never merges into the next answer.
   int lateReplyMs = 250;
+  // A reply sent in two pieces: the second piece follows the newest byte of the first within this time.
+  int nextPieceMs = 250;
 };
 Timings timings();
 void setTimings(const Timings& t);  // negative values are taken as 0

@@ -54,16 +54,19 @@ void noteTextRead(const Read& r, int maximum)
         noteReplyMayBeLate();
 }
 
-// The second pass of a two-pass read after the first brought bytes: the printer's reply has begun, so its
-// rest follows at once or not at all. Waiting the link's whole first-byte time for a piece that does not
-// come would cost every such read a second; the wait for the rest is the short late-reply time instead.
-// Fails with NoData when nothing more arrives, as an EOF read does.
+// The second pass of a two-pass read after the first brought bytes. A printer that sends its reply in two
+// pieces sends the second within the link's next-piece time of the first; the first pass ended after its
+// quiet gap, so the second waits only for what is left of that time since the newest byte arrived, not
+// from now: a reply that came whole during the wait after the write costs no further wait, while a second
+// piece that is still on its way is read whole. Fails with NoData when nothing more arrives, as an EOF
+// read does. A piece later than that is no part of this reply: what of it has arrived by the next
+// command is dropped then.
 Read readRest(int bufferSize, int maximum)
 {
     QByteArray buffer(bufferSize, '\0');
     int count = 0;
     Read r;
-    r.result = EscReadDataWithin(buffer.data(), maximum, printer_link::timings().lateReplyMs, count);
+    r.result = EscReadDataFollowing(buffer.data(), maximum, printer_link::timings().nextPieceMs, count);
     if (r.result == 0 && count <= 0)
         r.result = printer_link::NoData;
     LastEscResult = r.result;

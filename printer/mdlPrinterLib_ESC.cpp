@@ -78,6 +78,12 @@ int EscReadDataWithin(void* buffer, int length, int firstByteMs, int& bytesRead)
     return ::ReadDataWithin(EscPrinterHandle.load(), buffer, length, firstByteMs, &bytesRead);
 }
 
+int EscReadDataFollowing(void* buffer, int length, int withinMs, int& bytesRead)
+{
+    bytesRead = 0;
+    return ::ReadDataFollowing(EscPrinterHandle.load(), buffer, length, withinMs, &bytesRead);
+}
+
 int EscReadPending(void* buffer, int maximum, int& bytesRead)
 {
     bytesRead = 0;

@@ -39,6 +39,9 @@ int EscReadDataEof(void* buffer, int start, int maximum, std::uint8_t byteArg1, 
 // As EscReadData, but waits at most firstByteMs for the first byte (not the link's own first-byte time):
 // for the rest of a reply that may still be on its way.
 int EscReadDataWithin(void* buffer, int length, int firstByteMs, int& bytesRead);
+// As EscReadData, for the next piece of a reply: waits for its first byte only until withinMs after the
+// newest byte already received arrived (ReadDataFollowing of the link).
+int EscReadDataFollowing(void* buffer, int length, int withinMs, int& bytesRead);
 
 // Takes only the bytes that have already arrived (up to `maximum`), without waiting; bytesRead receives
 // the count, 0 when nothing waits (still success). Like the other wrappers it leaves LastEscResult alone,

@@ -420,6 +420,7 @@ int main(int argc, char** argv)
     int runs = 3;
     int downloadKiB = 200;
     QString sourceDir = QStringLiteral(PU_SOURCE_DIR);
+    QString only;  // when set: only the printers whose label holds it, and no transfers or failure paths
     for (int i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
@@ -427,6 +428,8 @@ int main(int argc, char** argv)
             downloadKiB = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--source"))
             sourceDir = args[i + 1];
+        else if (args[i] == QLatin1String("--only"))
+            only = args[i + 1];
     }
     core::setWaitScale(1.0);
     const bool traceWaits = qEnvironmentVariableIsSet("PU_BENCH_TRACE_WAITS");
@@ -459,6 +462,8 @@ int main(int argc, char** argv)
     };
 
     for (const Printer& p : printers) {
+        if (!only.isEmpty() && !QLatin1String(p.label).contains(only))
+            continue;
         sim::PrinterSimulator simulator(QLatin1String(p.model), p.generation);
         if (!simulator.start(0)) {
             std::fprintf(stderr, "cannot start the simulator\n");
@@ -478,7 +483,7 @@ int main(int argc, char** argv)
         }
         simulator.stop();
     }
-    {
+    if (only.isEmpty()) {
         QTemporaryDir folder;
         const Printer transfers[] = {{"V10 blocks", "YD912", 2}, {"V20 packets", "YD912", 1}};
         for (const Printer& p : transfers) {
@@ -492,7 +497,7 @@ int main(int argc, char** argv)
         }
     }
 
-    {
+    if (only.isEmpty()) {
         QTemporaryDir folder;
         for (int r = 0; r < std::max(1, runs / 3); ++r) {
             for (const Figure& f : firmwareFailures(folder.path()))

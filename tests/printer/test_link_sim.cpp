@@ -2,6 +2,8 @@
 #include "sim_link_fixture.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -179,4 +181,38 @@ TEST_F(LinkWithSim, AnEndlessStreamStillEndsEachRead)
     EXPECT_EQ(PortClose(handle), 0);
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_TRUE(sim.waitIdle(3000));
+}
+
+// The next piece of a reply is waited for from the arrival of the newest byte already read, not from the
+// call: time the caller spent meanwhile counts.
+TEST_F(LinkWithSim, TheNextPieceIsWaitedForFromTheNewestByte)
+{
+    sim::Faults f;
+    f.splitAt = 1;
+    f.splitGapMs = 300;  // "2", then "03" 300 ms later
+    sim.setFaults(f);
+    ASSERT_EQ(open(), 0);
+    struct Case {
+        const char* name;
+        int withinMs;
+        QByteArray rest;  // what the read of the next piece takes
+    };
+    const Case cases[] = {
+        {"time over before the next piece: only what has arrived", 150, ""},
+        {"next piece within the time", 600, "03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(write(getval("dpi")), 0);
+        int result = -1;
+        ASSERT_EQ(readEof(&result), "2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // a wait of the caller
+        std::array<char, 16> buffer{};
+        int count = -1;
+        EXPECT_EQ(ReadDataFollowing(handle, buffer.data(), static_cast<int>(buffer.size()), c.withinMs, &count), 0);
+        EXPECT_EQ(QByteArray(buffer.data(), std::max(count, 0)), c.rest);
+        // Whatever came after is dropped before the next case.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        (void)ReadPendingData(handle, buffer.data(), static_cast<int>(buffer.size()), &count);
+    }
 }

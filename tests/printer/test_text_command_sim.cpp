@@ -311,6 +311,68 @@ TEST_F(TextCmdSim, SplitRepliesAreJoined)
     EXPECT_EQ(count, 7);
 }
 
+// A printer of the two-pass group sends its reply in two pieces. However the pieces are paced, and
+// whenever the reads run, the two-pass reader returns the whole reply: the second piece is waited for
+// until the link's next-piece time after the first piece's newest byte.
+struct PieceCase {
+    const char* name;
+    bool twoPieces;
+    int pieceGapMs;     // pause between the two pieces
+    int replyDelayMs;   // before the first piece
+    bool realWaits;     // the 250 ms wait after the write of a network port runs for real
+};
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoPieceReply : public TextCmdSim, public ::testing::WithParamInterface<PieceCase> {};
+
+TEST_P(TwoPieceReply, IsReadWhole)
+{
+    const PieceCase& c = GetParam();
+    open();
+    sim.setWord("fonts", "R_ARIAL.TTF,E_SONG.TTF");
+    sim::ReplyPacing pacing;
+    pacing.twoPieces = c.twoPieces;
+    pacing.pieceGapMs = c.pieceGapMs;
+    sim.setPacing(pacing);
+    sim::Faults f;
+    f.replyDelayMs = c.replyDelayMs;
+    sim.setFaults(f);
+    if (c.realWaits)
+        core::setWaitScale(1);
+    int count = 0;
+    const QString reply = GetValTraced2(CmdWord("fonts"), &count);
+    core::setWaitScale(0);
+    EXPECT_EQ(reply, QStringLiteral("R_ARIAL.TTF,E_SONG.TTF"));
+    // The second read's count: the second piece when it came after the first read, else nothing.
+    EXPECT_TRUE(count == 0 || count == 11) << count;
+    // Nothing of it is left to become the next value (asked of a printer that answers whole).
+    sim.setPacing(sim::ReplyPacing{});
+    sim.setFaults(sim::Faults{});
+    EXPECT_EQ(GetValTraced(CmdWord("dpi")), QStringLiteral("203"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pacings, TwoPieceReply,
+    ::testing::Values(
+        PieceCase{"one_piece", false, 0, 0, false},
+        PieceCase{"pieces_within_the_read_gap", true, 20, 0, false},
+        PieceCase{"second_piece_after_the_read_gap", true, 150, 0, false},
+        PieceCase{"second_piece_well_after_the_read_gap", true, 200, 0, false},
+        PieceCase{"late_first_piece_then_a_pause", true, 200, 120, false},
+        PieceCase{"both_pieces_during_the_wait_after_the_write", true, 100, 0, true},
+        PieceCase{"second_piece_after_the_wait_after_the_write", true, 200, 100, true},
+        PieceCase{"first_piece_after_the_wait_then_a_pause", true, 200, 280, true}),
+    [](const ::testing::TestParamInfo<PieceCase>& info) { return std::string(info.param.name); });
+
+// The model's own pacing: the two-pass group sends its getval replies in two pieces, the others whole.
+TEST(SimReplyPacing, TheTwoPassGroupSendsTwoPieces)
+{
+    for (const char* model : {"qR355 Plus", "qR5Y", "MV580"})
+        EXPECT_TRUE(sim::PrinterSimulator(QString::fromLatin1(model), 2).pacing().twoPieces) << model;
+    for (const char* model : {"qM5C", "qR355", "U570"})
+        EXPECT_FALSE(sim::PrinterSimulator(QString::fromLatin1(model), 2).pacing().twoPieces) << model;
+}
+
 // ---- Stale input never becomes the next value ----
 
 // An unanswered read has waited its first-byte time; the next command does not wait again, but drops

@@ -114,7 +114,10 @@ QString describe(const LoggedUnit& logged)
     return line;
 }
 
-PrinterSimulator::PrinterSimulator(const QString& model, int generation) : store_(model, generation) {}
+PrinterSimulator::PrinterSimulator(const QString& model, int generation) : store_(model, generation)
+{
+    pacing_.twoPieces = isKeyOnlyModel(model);
+}
 
 PrinterSimulator::~PrinterSimulator() { stop(); }
 
@@ -160,6 +163,18 @@ Faults PrinterSimulator::faults() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return faults_;
+}
+
+void PrinterSimulator::setPacing(const ReplyPacing& pacing)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    pacing_ = pacing;
+}
+
+ReplyPacing PrinterSimulator::pacing() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pacing_;
 }
 
 void PrinterSimulator::setObserver(std::function<void(const LoggedUnit&)> observer)
@@ -473,6 +488,10 @@ bool PrinterSimulator::answer(int fd, const Unit& unit)
                 reply = frames;
             if (unit.kind == UnitKind::Key && unit.verb == "getkey")
                 keyTiming = store_.keys().lastTiming();
+            if (unit.kind == UnitKind::Text && unit.verb == "getval" && pacing_.twoPieces && reply && reply->size() >= 2) {
+                keyTiming.splitAt = static_cast<int>(reply->size() / 2);
+                keyTiming.splitGapMs = pacing_.pieceGapMs;
+            }
         }
     }
     if (scripted.taken) {

@@ -50,6 +50,14 @@ struct Faults {
     ConnectMode connect = ConnectMode::Accept;
 };
 
+// How the printer paces its getval text replies (not the replies of transfers). The models of the group
+// ",qR355 Plus,qR5Y,MV580," send each reply in two pieces, the second half pieceGapMs after the first;
+// every other model sends it whole. A fault split (Faults::splitAt) takes precedence.
+struct ReplyPacing {
+    bool twoPieces = false;
+    int pieceGapMs = 20;
+};
+
 // Serves one connection at a time (a printer has one host); the store lives across connections.
 // Every accessor is thread-safe.
 class PrinterSimulator {
@@ -69,6 +77,9 @@ public:
 
     void setFaults(const Faults& faults);
     Faults faults() const;
+    // Pacing of the getval replies; the model's own by default (see ReplyPacing).
+    void setPacing(const ReplyPacing& pacing);
+    ReplyPacing pacing() const;
 
     // Called on the simulator's thread for every unit, after it is logged. Set before start().
     void setObserver(std::function<void(const LoggedUnit&)> observer);
@@ -131,6 +142,7 @@ private:
     FontLibReceiver fontLib_;
     ScreenReceiver screen_;
     Faults faults_;
+    ReplyPacing pacing_;
     QList<LoggedUnit> log_;
     int connections_ = 0;
     bool serving_ = false;
