@@ -15,6 +15,7 @@ struct TfrmSetTool::DownloadPages {
     QTimer* timer = nullptr;                       // timDFU: one block or packet per tick
     QPointer<QAbstractButton> runningButton;       // the button that shows the stop caption
     bool fonts = false;                            // the running download is the fonts page's
+    QString fileName;                              // the chosen file's name, which its messages name
     bool startingDownload = false;                 // inside the session's start: its space query may ask
     bool longAction = false;                       // BeginLongAction called for the running download
     // The last listings: print and delete use the names at the same index as the list's row, so a list

@@ -55,12 +55,12 @@ QString textOrKey(const char* key)
     return key != nullptr ? core::langText(QLatin1String(key)) : QString();
 }
 
-void showResultBox(DownloadResult result)
+// The result's box, naming the file it is about.
+void showResultBox(DownloadResult result, const QString& fileName = QString())
 {
-    const char* key = DownloadResultKey(result);
-    if (key == nullptr)
-        return;
-    core::showErrorBox(textOrKey(DownloadResultTitleKey(result)), textOrKey(key));
+    const QString text = DownloadResultMessage(result, fileName);
+    if (!text.isEmpty())
+        core::showErrorBox(textOrKey(DownloadResultTitleKey(result)), text);
 }
 
 const char* listNameOf(StoredKind kind)
@@ -456,6 +456,7 @@ void TfrmSetTool::btnDLFileClick(QAbstractButton* sender)
         d.session = std::make_unique<FileDownloadSession>(std::move(hooks));
         d.runningButton = sender;
         d.fonts = fonts;
+        d.fileName = QFileInfo(request.chosenPath).fileName();
         DownloadResult result = DownloadResult::Ok;
         {
             const ExchangeScope exchange(*this);
@@ -467,7 +468,7 @@ void TfrmSetTool::btnDLFileClick(QAbstractButton* sender)
             qCInfo(lcFilesPage) << "download not started:" << DownloadResultText(result);
             d.session.reset();
             sender->setText(MainTexts.DownloadBtnText);
-            showResultBox(result);
+            showResultBox(result, QFileInfo(request.chosenPath).fileName());
             return;
         }
         QList<QWidget*> locks;
@@ -512,11 +513,12 @@ void TfrmSetTool::DownloadFile()
         const FileDownloadSession::State state = d.session->state();
         const DownloadResult result = d.session->result();
         const DownloadType type = d.session->type();
+        const QString name = d.fileName;
         d.session.reset();
         if (state != FileDownloadSession::State::Finished) {
             qCInfo(lcFilesPage) << "download stopped:" << DownloadResultText(result);
             EndDownload(d.fonts);
-            showResultBox(result);
+            showResultBox(result, name);
             return;
         }
         EndDownload(d.fonts);

@@ -370,6 +370,17 @@ const char* DownloadResultTitleKey(DownloadResult result)
     }
 }
 
+QString DownloadResultMessage(DownloadResult result, const QString& fileName)
+{
+    const char* key = DownloadResultKey(result);
+    if (key == nullptr)
+        return QString();
+    const QString text = core::langText(QLatin1String(key));
+    if (fileName.trimmed().isEmpty() || result == DownloadResult::Busy)
+        return text;
+    return fileName + QStringLiteral(": ") + text;
+}
+
 const char* DownloadResultText(DownloadResult result)
 {
     switch (result) {

@@ -148,6 +148,9 @@ const char* DownloadResultKey(DownloadResult result);
 const char* DownloadResultTitleKey(DownloadResult result);
 // English description, for the log.
 const char* DownloadResultText(DownloadResult result);
+// The box text of a result in the interface language, naming the file it is about ("logo.bmp: ..."); empty
+// when no message is shown. A busy port is about no file in particular.
+QString DownloadResultMessage(DownloadResult result, const QString& fileName);
 
 // What the host refreshes after a finished download.
 enum class FinishAction {

@@ -27,12 +27,12 @@ QString lang(const char* key)
     return core::langText(QLatin1String(key));
 }
 
-void showResultBox(DownloadResult result)
+// The result's box, naming the file it is about.
+void showResultBox(DownloadResult result, const QString& fileName = QString())
 {
-    const char* key = DownloadResultKey(result);
-    if (key == nullptr)
-        return;
-    core::showErrorBox(lang(DownloadResultTitleKey(result)), lang(key));
+    const QString text = DownloadResultMessage(result, fileName);
+    if (!text.isEmpty())
+        core::showErrorBox(lang(DownloadResultTitleKey(result)), text);
 }
 
 } // namespace
@@ -127,12 +127,13 @@ void FrameDownloadRunner::start(FileDownloadHooks hooks, const FileDownloadReque
     controls_.button->setText(lang("FormDownloadFont_btnDownloadCancel"));
     // The session exists before it starts: the frame's hooks ask hasSession() while it starts.
     session_ = std::make_unique<FileDownloadSession>(std::move(hooks));
+    fileName_ = QFileInfo(request.chosenPath).fileName();
     const DownloadResult result = session_->start(request);
     if (result != DownloadResult::Ok) {
         qCInfo(log_) << "download not started:" << DownloadResultText(result);
         session_.reset();
         controls_.button->setText(lang("FormDownloadFont_btnDownload"));
-        showResultBox(result);
+        showResultBox(result, fileName_);
         return;
     }
     for (QWidget* w : std::as_const(controls_.locked))
@@ -160,7 +161,7 @@ void FrameDownloadRunner::tick()
     if (!finished) {
         qCInfo(log_) << "download stopped:" << DownloadResultText(result);
         end();
-        showResultBox(result);
+        showResultBox(result, fileName_);
         return;
     }
     // The port is still open for the frame's finishing steps.

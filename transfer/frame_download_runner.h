@@ -72,5 +72,6 @@ private:
     std::function<void(bool)> runningChanged_;
     std::function<void(const QString&)> finished_;
     std::unique_ptr<FileDownloadSession> session_;
+    QString fileName_;  // the chosen file's name, which its messages name
     QMetaObject::Connection tickConnection_;
 };

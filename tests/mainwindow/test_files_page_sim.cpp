@@ -341,7 +341,7 @@ TEST_F(FilesPageSim, FileLargerThanFreeMemoryIsRefusedAndTheSpaceIsShown)
     button->click();
     EXPECT_FALSE(DownTransferRunning());
     EXPECT_EQ(button->text(), MainTexts.DownloadBtnText);
-    EXPECT_TRUE(hasBox(core::BoxKind::Error, core::langText(QStringLiteral("_E_MRS"))));
+    EXPECT_TRUE(hasBox(core::BoxKind::Error, QStringLiteral("Big.ttf: ") + core::langText(QStringLiteral("_E_MRS"))));
     for (const sim::LoggedUnit& u : printer->commands())
         EXPECT_NE(u.unit.words.value(0), QByteArray("download"));
     for (const char* name : {"lblSpace_Font", "lblSpace_File", "lblSpace"}) {
@@ -649,7 +649,7 @@ TEST_P(FilesPageDownload, UnreadableResolutionStopsThePictureBeforeItIsAnnounced
         EXPECT_TRUE(boxes.boxes().isEmpty());
     } else {
         ASSERT_EQ(boxes.boxes().size(), 1);
-        EXPECT_EQ(boxes.boxes()[0].text, core::langText(QStringLiteral("FormDownloadFont_ErrIO")));
+        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("sign.png: ") + core::langText(QStringLiteral("FormDownloadFont_ErrIO")));
     }
 }
 

@@ -246,7 +246,7 @@ TEST_F(AutoTempPlainSim, EngineFaultsStopTheDownloadCleanly)
         choose(frame, path);
         ASSERT_TRUE(downloadToEnd(frame));
         ASSERT_EQ(boxes.boxes().size(), 1);
-        EXPECT_EQ(boxes.boxes()[0].text, text(c.text));
+        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("auto.prn: ") + text(c.text)) << "the box names the file";
         EXPECT_TRUE(idle(frame));
         setTransferFaults({});
     }

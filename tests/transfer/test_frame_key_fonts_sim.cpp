@@ -144,7 +144,7 @@ TEST_F(KeyFrameSim, TooLargeAFileIsRefusedBeforeTheStartCommand)
     for (const QByteArray& line : commandLines())
         EXPECT_FALSE(line.startsWith("do rfid_limit_key_download")) << line.constData();
     ASSERT_EQ(boxes.boxes().size(), 1);
-    EXPECT_EQ(boxes.boxes()[0].text, text("_E_MRS"));
+    EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("key.pub: ") + text("_E_MRS")) << "the box names the file";
     EXPECT_EQ(boxes.boxes()[0].caption, text("_MSG_Title_Warn"));
     EXPECT_TRUE(idle(frame));
 }
@@ -232,7 +232,7 @@ TEST_F(KeyFrameSim, EveryEngineFaultStopsCleanly)
         EXPECT_EQ(blocksReceived(), c.blocks);
         ASSERT_EQ(boxes.boxes().size(), 1);
         EXPECT_EQ(boxes.boxes()[0].kind, core::BoxKind::Error);
-        EXPECT_EQ(boxes.boxes()[0].text, text(c.text));
+        EXPECT_EQ(boxes.boxes()[0].text, QStringLiteral("key.pub: ") + text(c.text)) << "the box names the file";
         EXPECT_TRUE(idle(frame));
         setTransferFaults({});
     }
