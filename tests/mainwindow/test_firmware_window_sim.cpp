@@ -1,6 +1,6 @@
 // The main window's firmware group, OTA frame and environment variables against the printer simulator: whole images, the lock, stop and close.
 #include "../event_wait.h"
-#include "main_window_fixture.h"
+#include "window_sim_fixture.h"
 
 #include "printer_sim.h"
 #include "sim_firmware.h"
@@ -39,53 +39,8 @@
 
 namespace {
 
-class FirmwareWindowSim : public MainWindowTest {
+class FirmwareWindowSim : public WindowSimTest {
 protected:
-    void TearDown() override
-    {
-        SetOpenFileChooser({});
-        if (window != nullptr) {
-            window->StopFirmwareWorkers();
-            ClosePortQuiet();
-        }
-        if (printer)
-            printer->stop();
-        MainWindowTest::TearDown();
-        ResetDownTransferState();
-    }
-
-    void startWith(const QString& model, int generation)
-    {
-        start();
-        ASSERT_NE(window, nullptr);
-        if (window->StartUpTimer)
-            window->StartUpTimer->stop();
-        printer = std::make_unique<sim::PrinterSimulator>(model, generation);
-        ASSERT_TRUE(printer->start(0));
-        ClosePortQuiet();
-        PortSetting = printer->portString();
-        ZumoVar->DevPrt->PortName = PortSetting;
-        ZumoVar->SetCurPrtName(model);
-        SetFtnCurrentModel(model);
-        ProtocolGeneration = generation;
-        boxes.clear();
-    }
-
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = data + QLatin1Char('/') + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        return path;
-    }
-    static QByteArray sample(qsizetype size)
-    {
-        QByteArray b(size, '\0');
-        for (qsizetype i = 0; i < size; ++i)
-            b[i] = static_cast<char>((i * 73 + 5) & 0xFF);
-        return b;
-    }
     void choose(const QString& path)
     {
         SetOpenFileChooser([path](QWidget*, const QString&) { return path; });
@@ -117,8 +72,6 @@ protected:
                 return true;
         return false;
     }
-
-    std::unique_ptr<sim::PrinterSimulator> printer;
 };
 
 TEST_F(FirmwareWindowSim, AChosenFileThatHasGoneIsNamedAndNothingIsSent)

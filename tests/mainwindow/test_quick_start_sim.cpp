@@ -1,6 +1,7 @@
 // End-to-end check of the README's quick start: the simulator command and model read from README.md, then
 // every main function of the window against that printer; and a table of models of each generation kind.
 #include "read_write_window_fixture.h"
+#include "window_sim_fixture.h"
 
 #include "printer_sim.h"
 #include "sim_firmware.h"
@@ -75,7 +76,7 @@ QuickStart readReadmeExample(const QString& readme, int index)
     return out;
 }
 
-class QuickStartWindow : public ReadWriteWindowTest
+class QuickStartWindow : public WithDataFiles<ReadWriteWindowTest>
 {
 protected:
     void TearDown() override
@@ -87,23 +88,6 @@ protected:
         }
         ReadWriteWindowTest::TearDown();
         ResetDownTransferState();
-    }
-
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = data + QLatin1Char('/') + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        return path;
-    }
-
-    static QByteArray sample(qsizetype size)
-    {
-        QByteArray b(size, '\0');
-        for (qsizetype i = 0; i < size; ++i)
-            b[i] = static_cast<char>((i * 73 + 5) & 0xFF);
-        return b;
     }
 
     // A picture of `width` x 8 pixels, black and white stripes, as a PNG file.

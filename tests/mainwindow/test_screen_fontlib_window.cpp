@@ -1,5 +1,5 @@
 // The main window's font-library page and screen launchers: the frame in place of a page, the screen dialog refused on V20.
-#include "main_window_fixture.h"
+#include "window_sim_fixture.h"
 
 #include "mainwindow/mdlMainTexts.h"
 #include "printer/mdlZumoVar.h"
@@ -47,34 +47,14 @@ TEST_F(MainWindowTest, TheScreenDialogIsRefusedForV20PrintersWithAMessage)
 }
 
 // The printer page's screen group against a simulated V10 printer.
-class ScreenGroupSim : public MainWindowTest {
+class ScreenGroupSim : public WindowSimTest {
 protected:
-    void TearDown() override
-    {
-        if (window != nullptr)
-            ClosePortQuiet();
-        if (printer)
-            printer->stop();
-        MainWindowTest::TearDown();
-        ResetDownTransferState();
-    }
+    // A simulated qM5C of generation 2 whose screen reports come 5 ms apart.
     void startWithV10()
     {
-        start();
-        ASSERT_NE(window, nullptr);
-        if (window->StartUpTimer)
-            window->StartUpTimer->stop();
-        printer = std::make_unique<sim::PrinterSimulator>(QStringLiteral("qM5C"), 2);
-        ASSERT_TRUE(printer->start(0));
+        ASSERT_NO_FATAL_FAILURE(startWith(QStringLiteral("qM5C"), 2));
         printer->withScreen([](sim::ScreenReceiver& r) { r.faults.reportGapMs = 5; });
-        ClosePortQuiet();
-        PortSetting = printer->portString();
-        ZumoVar->SetCurPrtName(QStringLiteral("qM5C"));
-        SetFtnCurrentModel(QStringLiteral("qM5C"));
-        ProtocolGeneration = 2;
-        boxes.clear();
     }
-    std::unique_ptr<sim::PrinterSimulator> printer;
 };
 
 TEST_F(ScreenGroupSim, firmwareGoesInBothStagesWithTheWindowLockedAndEndsWithTheSuccessBox)
