@@ -1,4 +1,5 @@
 // The main window's firmware group, OTA frame and environment variables against the printer simulator: whole images, the lock, stop and close.
+#include "../dfu_file.h"
 #include "../event_wait.h"
 #include "window_sim_fixture.h"
 
@@ -231,11 +232,7 @@ TEST_F(FirmwareWindowSim, TheType1ModelsTakeTheDfuProcedure)
 {
     startWith(QStringLiteral("qR5Y"), 1);
     QByteArray body = sample(5000);
-    firmware::DfuHead head;
-    head.crc = StdCrc32(0, body);
-    head.length = static_cast<std::uint32_t>(body.size());
-    head.type = 1;
-    const QByteArray file = head.bytes() + body;
+    const QByteArray file = DfuFileBytes(body);
     choose(writeFile(QStringLiteral("fw.img"), file));
     ctl<QPushButton>("btnDownload")->click();
     ASSERT_TRUE(waitIdle());

@@ -1,5 +1,6 @@
 // End-to-end check of the README's quick start: the simulator command and model read from README.md, then
 // every main function of the window against that printer; and a table of models of each generation kind.
+#include "../dfu_file.h"
 #include "read_write_window_fixture.h"
 #include "window_sim_fixture.h"
 
@@ -283,11 +284,7 @@ TEST_P(ReadmeExample, EveryMainFunctionWorksWithTheReadmesSimulatorAndModel)
     // firmware by the DFU procedure too; the others take the file as it is.
     ASSERT_NO_FATAL_FAILURE(visit("btnT_DFU"));
     const QByteArray body = sample(64 * 1024 + 7);
-    firmware::DfuHead head;
-    head.crc = StdCrc32(0, body);
-    head.length = static_cast<std::uint32_t>(body.size());
-    head.type = 1;
-    const QByteArray image = head.bytes() + body;
+    const QByteArray image = DfuFileBytes(body);
     nextChosenFile(writeFile(QStringLiteral("fw.img"), image));
     ctl<QPushButton>("btnSF")->click();
     auto* download = ctl<QPushButton>("btnDownload");

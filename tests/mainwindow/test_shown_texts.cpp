@@ -1,4 +1,5 @@
 // Every text the user meets, in every language with a file: pages, menus, dialogs, and the boxes and progress texts of the transfers and service tools. None keeps the language file's blank markers or an unfilled place holder, no shown control has an empty caption, and no box is a bare suffix.
+#include "../dfu_file.h"
 #include "../event_wait.h"
 #include "cmds_stub_paths.h"
 #include "language_files.h"
@@ -381,11 +382,7 @@ TEST_P(ShownTexts, FirmwareResultsAndRefusals)
     // The DFU procedure to its end.
     ASSERT_NO_FATAL_FAILURE(usePrinter(QStringLiteral("qR5Y"), 1));
     const QByteArray body = sample(5000);
-    firmware::DfuHead head;
-    head.crc = StdCrc32(0, body);
-    head.length = static_cast<std::uint32_t>(body.size());
-    head.type = 1;
-    const QString dfuFile = writeFile(QStringLiteral("fw.img"), head.bytes() + body);
+    const QString dfuFile = writeFile(QStringLiteral("fw.img"), DfuFileBytes(body));
     SetOpenFileChooser([dfuFile](QWidget*, const QString&) { return dfuFile; });
     ctl<QPushButton>("btnSF")->click();
     ctl<QPushButton>("btnDownload")->click();
