@@ -42,6 +42,8 @@ namespace {
 
 class FirmwareWindowSim : public WindowSimTest {
 protected:
+    // The environment-variable file beside the program.
+    void writeEnvFile(const QByteArray& text) { PrivateFoldersTest::writeFile(exe + QStringLiteral("env.txt"), text); }
     void choose(const QString& path)
     {
         SetOpenFileChooser([path](QWidget*, const QString&) { return path; });
@@ -283,10 +285,7 @@ TEST_F(FirmwareWindowSim, SendsTheEnvironmentVariables)
 {
     startWith(QStringLiteral("qM5C"), 1);
     writeFile(QStringLiteral("unused"), QByteArray());
-    QFile env(exe + QStringLiteral("env.txt"));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
-    env.write("a=1\r\nb=\r\n");
-    env.close();
+    ASSERT_NO_FATAL_FAILURE(writeEnvFile("a=1\r\nb=\r\n"));
     auto* combo = ctl<QComboBox>("cmbEnvVar");
     combo->setCurrentText(QStringLiteral(" 7 "));
     ctl<QPushButton>("btnEnvVar")->click();
@@ -312,10 +311,7 @@ TEST_F(FirmwareWindowSim, SendsTheEnvironmentVariables)
 TEST_F(FirmwareWindowSim, RefusesEnvironmentVariablesThatDoNotFit)
 {
     startWith(QStringLiteral("qM5C"), 1);
-    QFile env(exe + QStringLiteral("env.txt"));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
-    env.write(QByteArray(65532, 'x'));
-    env.close();
+    ASSERT_NO_FATAL_FAILURE(writeEnvFile(QByteArray(65532, 'x')));
     ctl<QComboBox>("cmbEnvVar")->setCurrentText(QStringLiteral("7"));
     ctl<QPushButton>("btnEnvVar")->click();
     EXPECT_TRUE(boxHas(QStringLiteral("65533")));
@@ -326,10 +322,7 @@ TEST_F(FirmwareWindowSim, RefusesEnvironmentVariablesThatDoNotFit)
 TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhenTheHeadWasNotAnswered)
 {
     startWith(QStringLiteral("qM5C"), 1);
-    QFile env(exe + QStringLiteral("env.txt"));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
-    env.write("a=1\r\n");
-    env.close();
+    ASSERT_NO_FATAL_FAILURE(writeEnvFile("a=1\r\n"));
     sim::FirmwareFaults f;
     f.refuseStart = true;  // the head gets no answer
     printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; });
@@ -343,10 +336,7 @@ TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhenTheHeadWasNotAnswered)
 TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhyTheHeadCouldNotBeSent)
 {
     startWith(QStringLiteral("qM5C"), 1);
-    QFile env(exe + QStringLiteral("env.txt"));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
-    env.write("a=1\r\n");
-    env.close();
+    ASSERT_NO_FATAL_FAILURE(writeEnvFile("a=1\r\n"));
     sim::Faults drop;
     drop.dropAfterCommand = true;  // the printer goes away after do "dfu"
     printer->setFaults(drop);
@@ -363,10 +353,7 @@ TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhyTheHeadCouldNotBeSent)
 TEST_F(FirmwareWindowSim, TheWindowKeepsPaintingWhileEnvironmentVariablesWaitForTheirStatus)
 {
     startWith(QStringLiteral("qM5C"), 1);
-    QFile env(exe + QStringLiteral("env.txt"));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
-    env.write("a=1\r\n");
-    env.close();
+    ASSERT_NO_FATAL_FAILURE(writeEnvFile("a=1\r\n"));
     sim::FirmwareFaults f;
     f.silentStatus = true;
     printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; });

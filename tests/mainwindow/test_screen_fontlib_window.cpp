@@ -60,12 +60,7 @@ protected:
 TEST_F(ScreenGroupSim, firmwareGoesInBothStagesWithTheWindowLockedAndEndsWithTheSuccessBox)
 {
     startWithV10();
-    const QString path = data + QStringLiteral("/lcd.img");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(2500, 'a'));
-    }
+    const QString path = writeFile(QStringLiteral("lcd.img"), QByteArray(2500, 'a'));
     ctl<QLineEdit>("Edit1")->setText(path);
     ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
     ctl<QComboBox>("cmbDFUType")->setCurrentIndex(0);
@@ -89,11 +84,7 @@ TEST_F(ScreenGroupSim, firmwareGoesInBothStagesWithTheWindowLockedAndEndsWithThe
 TEST_F(ScreenGroupSim, anEmptyScreenFileIsRefusedAndTheWindowUnlocked)
 {
     startWithV10();
-    const QString path = data + QStringLiteral("/empty.img");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
+    const QString path = writeFile(QStringLiteral("empty.img"), QByteArray());
     ctl<QLineEdit>("Edit1")->setText(path);
     auto* button = ctl<QPushButton>("Button4");
     button->setEnabled(true);
@@ -111,12 +102,7 @@ TEST_F(ScreenGroupSim, closingTheWindowDuringADownloadAsksAndThenSaysTheDownload
     startWithV10();
     // The printer reports slowly, so the download is still running when the window is closed.
     printer->withScreen([](sim::ScreenReceiver& r) { r.faults.reportGapMs = 2000; });
-    const QString path = data + QStringLiteral("/lcd.img");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(2048, 'a'));
-    }
+    const QString path = writeFile(QStringLiteral("lcd.img"), QByteArray(2048, 'a'));
     ctl<QLineEdit>("Edit1")->setText(path);
     ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
     auto* button = ctl<QPushButton>("Button4");
