@@ -623,38 +623,43 @@ QStringList BuzzerVolumeItems()
     return items;
 }
 
-QStringList FillBasicRowList(TZumoVarLists& lists, BasicRow row, int generation, int sensorMode)
+namespace
 {
+
+// The items of `row` as its lists were last filled, position for position: the captions the combo shows, or
+// with `values` what each caption stands for whatever its language.
+QStringList BasicRowItems(const TZumoVarLists& lists, BasicRow row, bool values)
+{
+    const auto of = [values](const OptionList& list) { return values ? list.values() : list.captions(); };
     switch (row) {
     case BasicRow::Ribbon:
-        lists.FillRibbonList(lists.RibbonList);
-        return lists.RibbonList.captions();
+        return of(lists.RibbonList);
     case BasicRow::ZPrintMode:
         // Numbered printers choose among the numbered modes; text-command printers among their words.
-        lists.FillZPrintModeList(lists.ZPrintModeList);
-        return lists.UsesNumberedValues() ? lists.ZPrintModeList.captions() : lists.PrintModeCaptions;
+        if (lists.UsesNumberedValues())
+            return of(lists.ZPrintModeList);
+        return values ? lists.PrintModeValues : lists.PrintModeCaptions;
     case BasicRow::SensorSelect:
-        lists.FillSensorSelectList(lists.SensorSelectList, sensorMode);
-        return lists.SensorSelectList.captions();
+        return of(lists.SensorSelectList);
     case BasicRow::ZMediaPowerUp:
-        lists.FillZMediaPowerUpList(lists.ZMediaPowerUpList);
-        return lists.ZMediaPowerUpList.captions();
+        return of(lists.ZMediaPowerUpList);
     case BasicRow::ZHeadClose:
-        lists.FillZHeadCloseList(lists.ZHeadCloseList);
-        return lists.ZHeadCloseList.captions();
+        return of(lists.ZHeadCloseList);
     case BasicRow::Protocol:
-        lists.FillProtocolList(lists.ProtocolList);
-        return lists.ProtocolList.captions();
+        return of(lists.ProtocolList);
     case BasicRow::PaperSensor:
-        lists.FillPaperSensorList(lists.PaperSensorList, sensorMode);
-        return lists.PaperSensorList.captions();
+        return of(lists.PaperSensorList);
     case BasicRow::ReprintAfterError:
-        // Generation-1 printers take the numbers 1 and 0, the others the words on and off.
-        lists.FillReprintAfterErrorList(lists.ReprintAfterErrorList,
-                                        generation == 1 ? option_lists::ModelMode : option_lists::LanguageMode);
-        return lists.ReprintAfterErrorList.captions();
-    case BasicRow::BuzzerVolume:
-        return BuzzerVolumeItems();
+        return of(lists.ReprintAfterErrorList);
+    case BasicRow::BuzzerVolume: {
+        if (!values)
+            return BuzzerVolumeItems();
+        // The item's position is the printer's value.
+        QStringList positions;
+        for (int i = 0; i < int(BuzzerVolumeItems().size()); ++i)
+            positions << QString::number(i);
+        return positions;
+    }
     case BasicRow::HeatAdj:
         return HeatAdjItems();
     case BasicRow::MaxiMumLen:
@@ -666,41 +671,51 @@ QStringList FillBasicRowList(TZumoVarLists& lists, BasicRow row, int generation,
     return {};
 }
 
-QStringList BasicRowValues(const TZumoVarLists& lists, BasicRow row)
+} // namespace
+
+QStringList FillBasicRowList(TZumoVarLists& lists, BasicRow row, int generation, int sensorMode)
 {
     switch (row) {
     case BasicRow::Ribbon:
-        return lists.RibbonList.values();
+        lists.FillRibbonList(lists.RibbonList);
+        break;
     case BasicRow::ZPrintMode:
-        return lists.UsesNumberedValues() ? lists.ZPrintModeList.values() : lists.PrintModeValues;
+        lists.FillZPrintModeList(lists.ZPrintModeList);
+        break;
     case BasicRow::SensorSelect:
-        return lists.SensorSelectList.values();
+        lists.FillSensorSelectList(lists.SensorSelectList, sensorMode);
+        break;
     case BasicRow::ZMediaPowerUp:
-        return lists.ZMediaPowerUpList.values();
+        lists.FillZMediaPowerUpList(lists.ZMediaPowerUpList);
+        break;
     case BasicRow::ZHeadClose:
-        return lists.ZHeadCloseList.values();
+        lists.FillZHeadCloseList(lists.ZHeadCloseList);
+        break;
     case BasicRow::Protocol:
-        return lists.ProtocolList.values();
+        lists.FillProtocolList(lists.ProtocolList);
+        break;
     case BasicRow::PaperSensor:
-        return lists.PaperSensorList.values();
+        lists.FillPaperSensorList(lists.PaperSensorList, sensorMode);
+        break;
     case BasicRow::ReprintAfterError:
-        return lists.ReprintAfterErrorList.values();
-    case BasicRow::BuzzerVolume: {
-        // The item's position is the printer's value.
-        QStringList values;
-        for (int i = 0; i < int(BuzzerVolumeItems().size()); ++i)
-            values << QString::number(i);
-        return values;
-    }
+        // Generation-1 printers take the numbers 1 and 0, the others the words on and off.
+        lists.FillReprintAfterErrorList(lists.ReprintAfterErrorList,
+                                        generation == 1 ? option_lists::ModelMode : option_lists::LanguageMode);
+        break;
+    case BasicRow::BuzzerVolume:
     case BasicRow::HeatAdj:
-        return HeatAdjItems();
     case BasicRow::MaxiMumLen:
     case BasicRow::TearOff:
     case BasicRow::PrintSpeed:
     case BasicRow::Density:
         break;
     }
-    return {};
+    return BasicRowItems(lists, row, false);
+}
+
+QStringList BasicRowValues(const TZumoVarLists& lists, BasicRow row)
+{
+    return BasicRowItems(lists, row, true);
 }
 
 // ---- State ----

@@ -1,5 +1,5 @@
 // Files and fonts pages of the main window against the printer simulator: downloads, cancel, stored lists.
-#include "main_window_fixture.h"
+#include "window_sim_fixture.h"
 
 #include "printer_sim.h"
 #include "sim_stored_files.h"
@@ -56,36 +56,15 @@ sim::Faults silentFaults()
     return f;
 }
 
-class FilesPageSim : public MainWindowTest
+class FilesPageSim : public WindowSimTest
 {
 protected:
-    void TearDown() override
-    {
-        SetOpenFileChooser({});
-        if (window != nullptr)
-            ClosePortQuiet();
-        if (printer)
-            printer->stop();
-        MainWindowTest::TearDown();
-        ResetDownTransferState();
-    }
-
     // The window started without a printer, then pointed at a simulated qM5C of the generation.
     void startWith(int generation)
     {
-        start();
-        ASSERT_NE(window, nullptr);
-        if (window->StartUpTimer)
-            window->StartUpTimer->stop(); // no deferred connection in the middle of a test
-        printer = std::make_unique<sim::PrinterSimulator>(QStringLiteral("qM5C"), generation);
-        ASSERT_TRUE(printer->start(0));
-        ClosePortQuiet();
-        PortSetting = printer->portString();
-        useModel(QStringLiteral("qM5C"));
-        ProtocolGeneration = generation;
+        ASSERT_NO_FATAL_FAILURE(WindowSimTest::startWith(QStringLiteral("qM5C"), generation));
         if (generation == 1)
             printer->setWord("pack_length", QByteArray("\x00\x04\x00\x00", 4)); // 1024 bytes per packet
-        boxes.clear();
     }
 
     // The model the window's rules and feature checks answer for, as a model application leaves it.
@@ -93,15 +72,6 @@ protected:
     {
         ZumoVar->SetCurPrtName(model);
         SetFtnCurrentModel(model);
-    }
-
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = data + QLatin1Char('/') + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        return path;
     }
 
     // Runs the window's timer until the download's button shows the start caption again.
@@ -232,8 +202,6 @@ protected:
         }
         return false;
     }
-
-    std::unique_ptr<sim::PrinterSimulator> printer;
 };
 
 class FilesPageDownload : public FilesPageSim, public ::testing::WithParamInterface<int>

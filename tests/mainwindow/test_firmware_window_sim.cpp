@@ -1,6 +1,7 @@
 // The main window's firmware group, OTA frame and environment variables against the printer simulator: whole images, the lock, stop and close.
+#include "../dfu_file.h"
 #include "../event_wait.h"
-#include "main_window_fixture.h"
+#include "window_sim_fixture.h"
 
 #include "printer_sim.h"
 #include "sim_firmware.h"
@@ -39,53 +40,10 @@
 
 namespace {
 
-class FirmwareWindowSim : public MainWindowTest {
+class FirmwareWindowSim : public WindowSimTest {
 protected:
-    void TearDown() override
-    {
-        SetOpenFileChooser({});
-        if (window != nullptr) {
-            window->StopFirmwareWorkers();
-            ClosePortQuiet();
-        }
-        if (printer)
-            printer->stop();
-        MainWindowTest::TearDown();
-        ResetDownTransferState();
-    }
-
-    void startWith(const QString& model, int generation)
-    {
-        start();
-        ASSERT_NE(window, nullptr);
-        if (window->StartUpTimer)
-            window->StartUpTimer->stop();
-        printer = std::make_unique<sim::PrinterSimulator>(model, generation);
-        ASSERT_TRUE(printer->start(0));
-        ClosePortQuiet();
-        PortSetting = printer->portString();
-        ZumoVar->DevPrt->PortName = PortSetting;
-        ZumoVar->SetCurPrtName(model);
-        SetFtnCurrentModel(model);
-        ProtocolGeneration = generation;
-        boxes.clear();
-    }
-
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = data + QLatin1Char('/') + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        return path;
-    }
-    static QByteArray sample(qsizetype size)
-    {
-        QByteArray b(size, '\0');
-        for (qsizetype i = 0; i < size; ++i)
-            b[i] = static_cast<char>((i * 73 + 5) & 0xFF);
-        return b;
-    }
+    // The environment-variable file beside the program.
+    void writeEnvFile(const QByteArray& text) { PrivateFoldersTest::writeFile(exe + QStringLiteral("env.txt"), text); }
     void choose(const QString& path)
     {
         SetOpenFileChooser([path](QWidget*, const QString&) { return path; });
@@ -117,8 +75,6 @@ protected:
                 return true;
         return false;
     }
-
-    std::unique_ptr<sim::PrinterSimulator> printer;
 };
 
 TEST_F(FirmwareWindowSim, AChosenFileThatHasGoneIsNamedAndNothingIsSent)
@@ -278,11 +234,7 @@ TEST_F(FirmwareWindowSim, TheType1ModelsTakeTheDfuProcedure)
 {
     startWith(QStringLiteral("qR5Y"), 1);
     QByteArray body = sample(5000);
-    firmware::DfuHead head;
-    head.crc = StdCrc32(0, body);
-    head.length = static_cast<std::uint32_t>(body.size());
-    head.type = 1;
-    const QByteArray file = head.bytes() + body;
+    const QByteArray file = DfuFileBytes(body);
     choose(writeFile(QStringLiteral("fw.img"), file));
     ctl<QPushButton>("btnDownload")->click();
     ASSERT_TRUE(waitIdle());
@@ -333,10 +285,7 @@ TEST_F(FirmwareWindowSim, SendsTheEnvironmentVariables)
 {
     startWith(QStringLiteral("qM5C"), 1);
     writeFile(QStringLiteral("unused"), QByteArray());
-    QFile env(exe + QStringLiteral("env.txt"));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
-    env.write("a=1\r\nb=\r\n");
-    env.close();
+    ASSERT_NO_FATAL_FAILURE(writeEnvFile("a=1\r\nb=\r\n"));
     auto* combo = ctl<QComboBox>("cmbEnvVar");
     combo->setCurrentText(QStringLiteral(" 7 "));
     ctl<QPushButton>("btnEnvVar")->click();
@@ -362,10 +311,7 @@ TEST_F(FirmwareWindowSim, SendsTheEnvironmentVariables)
 TEST_F(FirmwareWindowSim, RefusesEnvironmentVariablesThatDoNotFit)
 {
     startWith(QStringLiteral("qM5C"), 1);
-    QFile env(exe + QStringLiteral("env.txt"));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
-    env.write(QByteArray(65532, 'x'));
-    env.close();
+    ASSERT_NO_FATAL_FAILURE(writeEnvFile(QByteArray(65532, 'x')));
     ctl<QComboBox>("cmbEnvVar")->setCurrentText(QStringLiteral("7"));
     ctl<QPushButton>("btnEnvVar")->click();
     EXPECT_TRUE(boxHas(QStringLiteral("65533")));
@@ -376,10 +322,7 @@ TEST_F(FirmwareWindowSim, RefusesEnvironmentVariablesThatDoNotFit)
 TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhenTheHeadWasNotAnswered)
 {
     startWith(QStringLiteral("qM5C"), 1);
-    QFile env(exe + QStringLiteral("env.txt"));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
-    env.write("a=1\r\n");
-    env.close();
+    ASSERT_NO_FATAL_FAILURE(writeEnvFile("a=1\r\n"));
     sim::FirmwareFaults f;
     f.refuseStart = true;  // the head gets no answer
     printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; });
@@ -393,10 +336,7 @@ TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhenTheHeadWasNotAnswered)
 TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhyTheHeadCouldNotBeSent)
 {
     startWith(QStringLiteral("qM5C"), 1);
-    QFile env(exe + QStringLiteral("env.txt"));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
-    env.write("a=1\r\n");
-    env.close();
+    ASSERT_NO_FATAL_FAILURE(writeEnvFile("a=1\r\n"));
     sim::Faults drop;
     drop.dropAfterCommand = true;  // the printer goes away after do "dfu"
     printer->setFaults(drop);
@@ -413,10 +353,7 @@ TEST_F(FirmwareWindowSim, EnvironmentVariablesSayWhyTheHeadCouldNotBeSent)
 TEST_F(FirmwareWindowSim, TheWindowKeepsPaintingWhileEnvironmentVariablesWaitForTheirStatus)
 {
     startWith(QStringLiteral("qM5C"), 1);
-    QFile env(exe + QStringLiteral("env.txt"));
-    ASSERT_TRUE(env.open(QIODevice::WriteOnly));
-    env.write("a=1\r\n");
-    env.close();
+    ASSERT_NO_FATAL_FAILURE(writeEnvFile("a=1\r\n"));
     sim::FirmwareFaults f;
     f.silentStatus = true;
     printer->withFirmware([&](sim::FirmwareReceiver& r) { r.faults = f; });

@@ -42,18 +42,6 @@
 namespace
 {
 
-std::string caseName(const testing::TestParamInfo<std::string>& info)
-{
-    static const std::pair<const char*, const char*> names[] = {
-        {"2052", "SimplifiedChinese"}, {"1033", "English"}, {"1028", "TraditionalChinese"}, {"1034", "Spanish"},
-        {"1049", "Russian"},           {"1046", "Portuguese"}, {"1041", "Japanese"},         {"1036", "French"},
-    };
-    for (const auto& [id, name] : names)
-        if (info.param == id)
-            return std::string(name) + "_" + info.param;
-    return "Language_" + info.param;
-}
-
 // A value as the window shows it: without the quotes that keep its blanks, the "1" padding of the tool-bar
 // captions and the blanks.
 QString shownForm(QString value)
@@ -417,5 +405,5 @@ TEST_P(LanguagePictures, EveryDialogShowsItsCaptionsWhole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LanguagePictures, testing::ValuesIn(languagesWithAFile()), caseName);
-INSTANTIATE_TEST_SUITE_P(Languages, LanguagePicturesAfterRead, testing::ValuesIn(languagesWithAFile()), caseName);
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagePictures, testing::ValuesIn(languagesWithAFile()), languageCaseName);
+INSTANTIATE_TEST_SUITE_P(Languages, LanguagePicturesAfterRead, testing::ValuesIn(languagesWithAFile()), languageCaseName);

@@ -1,5 +1,6 @@
 // A language switch while the program runs: after switching through every language, the window shows what a
 // fresh start in the language shows, and every setting keeps its value.
+#include "language_files.h"
 #include "read_write_window_fixture.h"
 
 #include <QAction>
@@ -24,14 +25,8 @@ const char* const kLanguages[] = {"2052", "1033", "1028", "1034", "1049", "1046"
 
 std::string caseName(const testing::TestParamInfo<const char*>& info)
 {
-    static const std::pair<const char*, const char*> names[] = {
-        {"2052", "SimplifiedChinese"}, {"1033", "English"}, {"1028", "TraditionalChinese"}, {"1034", "Spanish"},
-        {"1049", "Russian"},           {"1046", "Portuguese"}, {"1041", "Japanese"},         {"1036", "French"},
-    };
-    for (const auto& [id, name] : names)
-        if (QLatin1String(info.param) == QLatin1String(id))
-            return name;
-    return "Language";
+    const std::string name = languageName(info.param);
+    return name.empty() ? std::string("Language") : name;
 }
 
 // The width of a control on show (a control never shown has not been laid out).

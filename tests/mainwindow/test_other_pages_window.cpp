@@ -232,8 +232,10 @@ TEST_P(OtherPagesWindowFreshRead, EveryPageIsReadWithoutAFailedRow)
 INSTANTIATE_TEST_SUITE_P(
     Printers, OtherPagesWindowFreshRead,
     ::testing::Values(
-        // The model of the README's quick start: key-only, numbered, in access-point mode.
-        FreshReadCase{"QuickStartModelQR5YGeneration1", "qR5Y", 1, "Access point (AP)", "SIM-AP"},
+        // qR5Y, the README's V10 example: key-only, in access-point mode. The window never asks it for its
+        // generation and takes it as V10; the simulator here plays it at generation 1 (a printer that would
+        // answer V20 if asked), so the read must not depend on asking.
+        FreshReadCase{"KeyOnlyQR5YTakenAsV10WithTheSimulatorAtGeneration1", "qR5Y", 1, "Access point (AP)", "SIM-AP"},
         FreshReadCase{"KeyOnlyMV580Generation2", "MV580", 2, "Station (STA)", "SIM-STA"},
         FreshReadCase{"TextCommandsQM5CGeneration2", "qM5C", 2, "Station (STA)", "SIMNET"}),
     [](const ::testing::TestParamInfo<FreshReadCase>& info) { return std::string(info.param.name); });

@@ -1,6 +1,8 @@
 // End-to-end check of the README's quick start: the simulator command and model read from README.md, then
 // every main function of the window against that printer; and a table of models of each generation kind.
+#include "../dfu_file.h"
 #include "read_write_window_fixture.h"
+#include "window_sim_fixture.h"
 
 #include "printer_sim.h"
 #include "sim_firmware.h"
@@ -75,7 +77,7 @@ QuickStart readReadmeExample(const QString& readme, int index)
     return out;
 }
 
-class QuickStartWindow : public ReadWriteWindowTest
+class QuickStartWindow : public WithDataFiles<ReadWriteWindowTest>
 {
 protected:
     void TearDown() override
@@ -87,23 +89,6 @@ protected:
         }
         ReadWriteWindowTest::TearDown();
         ResetDownTransferState();
-    }
-
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = data + QLatin1Char('/') + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        return path;
-    }
-
-    static QByteArray sample(qsizetype size)
-    {
-        QByteArray b(size, '\0');
-        for (qsizetype i = 0; i < size; ++i)
-            b[i] = static_cast<char>((i * 73 + 5) & 0xFF);
-        return b;
     }
 
     // A picture of `width` x 8 pixels, black and white stripes, as a PNG file.
@@ -299,11 +284,7 @@ TEST_P(ReadmeExample, EveryMainFunctionWorksWithTheReadmesSimulatorAndModel)
     // firmware by the DFU procedure too; the others take the file as it is.
     ASSERT_NO_FATAL_FAILURE(visit("btnT_DFU"));
     const QByteArray body = sample(64 * 1024 + 7);
-    firmware::DfuHead head;
-    head.crc = StdCrc32(0, body);
-    head.length = static_cast<std::uint32_t>(body.size());
-    head.type = 1;
-    const QByteArray image = head.bytes() + body;
+    const QByteArray image = DfuFileBytes(body);
     nextChosenFile(writeFile(QStringLiteral("fw.img"), image));
     ctl<QPushButton>("btnSF")->click();
     auto* download = ctl<QPushButton>("btnDownload");

@@ -1,5 +1,5 @@
 // The main window's font-library page and screen launchers: the frame in place of a page, the screen dialog refused on V20.
-#include "main_window_fixture.h"
+#include "window_sim_fixture.h"
 
 #include "mainwindow/mdlMainTexts.h"
 #include "printer/mdlZumoVar.h"
@@ -47,45 +47,20 @@ TEST_F(MainWindowTest, TheScreenDialogIsRefusedForV20PrintersWithAMessage)
 }
 
 // The printer page's screen group against a simulated V10 printer.
-class ScreenGroupSim : public MainWindowTest {
+class ScreenGroupSim : public WindowSimTest {
 protected:
-    void TearDown() override
-    {
-        if (window != nullptr)
-            ClosePortQuiet();
-        if (printer)
-            printer->stop();
-        MainWindowTest::TearDown();
-        ResetDownTransferState();
-    }
+    // A simulated qM5C of generation 2 whose screen reports come 5 ms apart.
     void startWithV10()
     {
-        start();
-        ASSERT_NE(window, nullptr);
-        if (window->StartUpTimer)
-            window->StartUpTimer->stop();
-        printer = std::make_unique<sim::PrinterSimulator>(QStringLiteral("qM5C"), 2);
-        ASSERT_TRUE(printer->start(0));
+        ASSERT_NO_FATAL_FAILURE(startWith(QStringLiteral("qM5C"), 2));
         printer->withScreen([](sim::ScreenReceiver& r) { r.faults.reportGapMs = 5; });
-        ClosePortQuiet();
-        PortSetting = printer->portString();
-        ZumoVar->SetCurPrtName(QStringLiteral("qM5C"));
-        SetFtnCurrentModel(QStringLiteral("qM5C"));
-        ProtocolGeneration = 2;
-        boxes.clear();
     }
-    std::unique_ptr<sim::PrinterSimulator> printer;
 };
 
 TEST_F(ScreenGroupSim, firmwareGoesInBothStagesWithTheWindowLockedAndEndsWithTheSuccessBox)
 {
     startWithV10();
-    const QString path = data + QStringLiteral("/lcd.img");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(2500, 'a'));
-    }
+    const QString path = writeFile(QStringLiteral("lcd.img"), QByteArray(2500, 'a'));
     ctl<QLineEdit>("Edit1")->setText(path);
     ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
     ctl<QComboBox>("cmbDFUType")->setCurrentIndex(0);
@@ -109,11 +84,7 @@ TEST_F(ScreenGroupSim, firmwareGoesInBothStagesWithTheWindowLockedAndEndsWithThe
 TEST_F(ScreenGroupSim, anEmptyScreenFileIsRefusedAndTheWindowUnlocked)
 {
     startWithV10();
-    const QString path = data + QStringLiteral("/empty.img");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
+    const QString path = writeFile(QStringLiteral("empty.img"), QByteArray());
     ctl<QLineEdit>("Edit1")->setText(path);
     auto* button = ctl<QPushButton>("Button4");
     button->setEnabled(true);
@@ -131,12 +102,7 @@ TEST_F(ScreenGroupSim, closingTheWindowDuringADownloadAsksAndThenSaysTheDownload
     startWithV10();
     // The printer reports slowly, so the download is still running when the window is closed.
     printer->withScreen([](sim::ScreenReceiver& r) { r.faults.reportGapMs = 2000; });
-    const QString path = data + QStringLiteral("/lcd.img");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(2048, 'a'));
-    }
+    const QString path = writeFile(QStringLiteral("lcd.img"), QByteArray(2048, 'a'));
     ctl<QLineEdit>("Edit1")->setText(path);
     ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
     auto* button = ctl<QPushButton>("Button4");

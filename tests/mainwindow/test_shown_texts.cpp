@@ -1,8 +1,9 @@
 // Every text the user meets, in every language with a file: pages, menus, dialogs, and the boxes and progress texts of the transfers and service tools. None keeps the language file's blank markers or an unfilled place holder, no shown control has an empty caption, and no box is a bare suffix.
+#include "../dfu_file.h"
 #include "../event_wait.h"
 #include "cmds_stub_paths.h"
 #include "language_files.h"
-#include "main_window_fixture.h"
+#include "window_sim_fixture.h"
 
 #include "printer_sim.h"
 #include "sim_firmware.h"
@@ -55,18 +56,6 @@
 
 namespace
 {
-
-std::string caseName(const testing::TestParamInfo<std::string>& info)
-{
-    static const std::pair<const char*, const char*> names[] = {
-        {"2052", "SimplifiedChinese"}, {"1033", "English"},    {"1028", "TraditionalChinese"}, {"1034", "Spanish"},
-        {"1049", "Russian"},           {"1046", "Portuguese"}, {"1041", "Japanese"},           {"1036", "French"},
-    };
-    for (const auto& [id, name] : names)
-        if (info.param == id)
-            return std::string(name) + "_" + info.param;
-    return "Language_" + info.param;
-}
 
 // What the checks know of one language file: the texts as stored, for the markers and the suffixes.
 struct LanguageFacts {
@@ -225,20 +214,12 @@ private:
     int seen_ = 0;
 };
 
-class ShownTexts : public MainWindowTest, public testing::WithParamInterface<std::string>
+class ShownTexts : public WindowSimTest, public testing::WithParamInterface<std::string>
 {
 protected:
     void TearDown() override
     {
-        SetOpenFileChooser({});
-        if (window != nullptr) {
-            window->StopFirmwareWorkers();
-            ClosePortQuiet();
-        }
-        if (printer)
-            printer->stop();
-        MainWindowTest::TearDown();
-        ResetDownTransferState();
+        WindowSimTest::TearDown();
         qunsetenv("CMDS_STUB_FONTLIB");
         qunsetenv("CMDS_STUB_LOG");
     }
@@ -265,36 +246,6 @@ protected:
         boxes.clear();
     }
 
-    // A simulated printer of `model` on the window's port, the model chosen for the features.
-    void usePrinter(const char* model, int generation)
-    {
-        if (printer)
-            printer->stop();
-        ClosePortQuiet();
-        printer = std::make_unique<sim::PrinterSimulator>(QLatin1String(model), generation);
-        ASSERT_TRUE(printer->start(0));
-        PortSetting = printer->portString();
-        ZumoVar->DevPrt->PortName = PortSetting;
-        ZumoVar->SetCurPrtName(QLatin1String(model));
-        SetFtnCurrentModel(QLatin1String(model));
-        ProtocolGeneration = generation;
-    }
-
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = data + QLatin1Char('/') + name;
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        return path;
-    }
-    static QByteArray sample(qsizetype size)
-    {
-        QByteArray b(size, '\0');
-        for (qsizetype i = 0; i < size; ++i)
-            b[i] = static_cast<char>((i * 73 + 5) & 0xFF);
-        return b;
-    }
     bool firmwareIdle()
     {
         return waitFor([this] { return !window->FirmwareTransferRunning(); });
@@ -316,7 +267,6 @@ protected:
     }
 
     std::unique_ptr<TextScan> scan;
-    std::unique_ptr<sim::PrinterSimulator> printer;
 };
 
 // The walk itself: it finds each kind of fault and passes finished texts.
@@ -440,13 +390,9 @@ TEST_P(ShownTexts, FirmwareResultsAndRefusals)
 {
     ASSERT_NO_FATAL_FAILURE(startInLanguage());
     // The DFU procedure to its end.
-    ASSERT_NO_FATAL_FAILURE(usePrinter("qR5Y", 1));
+    ASSERT_NO_FATAL_FAILURE(usePrinter(QStringLiteral("qR5Y"), 1));
     const QByteArray body = sample(5000);
-    firmware::DfuHead head;
-    head.crc = StdCrc32(0, body);
-    head.length = static_cast<std::uint32_t>(body.size());
-    head.type = 1;
-    const QString dfuFile = writeFile(QStringLiteral("fw.img"), head.bytes() + body);
+    const QString dfuFile = writeFile(QStringLiteral("fw.img"), DfuFileBytes(body));
     SetOpenFileChooser([dfuFile](QWidget*, const QString&) { return dfuFile; });
     ctl<QPushButton>("btnSF")->click();
     ctl<QPushButton>("btnDownload")->click();
@@ -462,7 +408,7 @@ TEST_P(ShownTexts, FirmwareResultsAndRefusals)
     look(QStringLiteral("firmware refused"));
 
     // The environment block: taken, then refused by the printer.
-    ASSERT_NO_FATAL_FAILURE(usePrinter("qM5C", 1));
+    ASSERT_NO_FATAL_FAILURE(usePrinter(QStringLiteral("qM5C"), 1));
     QFile env(exe + QStringLiteral("env.txt"));
     ASSERT_TRUE(env.open(QIODevice::WriteOnly));
     env.write("a=1\r\nb=\r\n");
@@ -479,7 +425,7 @@ TEST_P(ShownTexts, FirmwareResultsAndRefusals)
     look(QStringLiteral("environment refused"));
 
     // The OTA frame: every packet refused.
-    ASSERT_NO_FATAL_FAILURE(usePrinter("qH5J", 1));
+    ASSERT_NO_FATAL_FAILURE(usePrinter(QStringLiteral("qH5J"), 1));
     window->ApplyFirmwareFrame();
     TfraDownFirmware* frame = window->FirmwareFrame();
     ASSERT_NE(frame, nullptr);
@@ -512,7 +458,7 @@ TEST_P(ShownTexts, FontLibraryResults)
     frame->ChooseFile = [file](const QString&) { return file; };
 
     // The program's own transfer to its end.
-    ASSERT_NO_FATAL_FAILURE(usePrinter("qM3A", 1));
+    ASSERT_NO_FATAL_FAILURE(usePrinter(QStringLiteral("qM3A"), 1));
     ASSERT_TRUE(frame->ModelUsesType1());
     frame->btnSFClick();
     frame->btnDownloadClick();
@@ -522,7 +468,7 @@ TEST_P(ShownTexts, FontLibraryResults)
     look(QStringLiteral("type 1 done"));
 
     // Through the command library: taken, with the closing box, then failed.
-    ASSERT_NO_FATAL_FAILURE(usePrinter("qR5Y", 1));
+    ASSERT_NO_FATAL_FAILURE(usePrinter(QStringLiteral("qR5Y"), 1));
     ASSERT_TRUE(frame->ModelUsesType2());
     frame->btnSFClick();
     frame->btnDownloadClick();
@@ -544,7 +490,7 @@ TEST_P(ShownTexts, FontLibraryResults)
 TEST_P(ShownTexts, FontWindowResults)
 {
     ASSERT_NO_FATAL_FAILURE(startInLanguage());
-    ASSERT_NO_FATAL_FAILURE(usePrinter("qM5C", 2));
+    ASSERT_NO_FATAL_FAILURE(usePrinter(QStringLiteral("qM5C"), 2));
     const QString font = writeFile(QStringLiteral("Font.ttf"), sample(1500));
     for (const bool answered : {true, false}) {
         if (!answered) {
@@ -573,7 +519,7 @@ TEST_P(ShownTexts, FontWindowResults)
 TEST_P(ShownTexts, ReadFailureBoxes)
 {
     ASSERT_NO_FATAL_FAILURE(startInLanguage());
-    ASSERT_NO_FATAL_FAILURE(usePrinter("qM5C", 2));
+    ASSERT_NO_FATAL_FAILURE(usePrinter(QStringLiteral("qM5C"), 2));
     sim::Faults silent;
     silent.silent = true;
     printer->setFaults(silent);
@@ -603,7 +549,7 @@ TEST_P(ShownTexts, ReadFailureBoxes)
         boxes.clear();
     }
     // The RFID page: a value and the tag.
-    ASSERT_NO_FATAL_FAILURE(usePrinter("qR5K", 2));
+    ASSERT_NO_FATAL_FAILURE(usePrinter(QStringLiteral("qR5K"), 2));
     printer->setFaults(silent);
     auto* rfid = qobject_cast<TfraRfidTest*>(window->RfidTestFrame.data());
     ASSERT_NE(rfid, nullptr);
@@ -614,6 +560,6 @@ TEST_P(ShownTexts, ReadFailureBoxes)
     expectNothingFound();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ShownTexts, testing::ValuesIn(languagesWithAFile()), caseName);
+INSTANTIATE_TEST_SUITE_P(Languages, ShownTexts, testing::ValuesIn(languagesWithAFile()), languageCaseName);
 
 } // namespace

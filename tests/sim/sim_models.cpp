@@ -1,6 +1,8 @@
 // Which protocol generation each simulated model plays, and the printer-sim command line that chooses one.
 #include "sim_models.h"
 
+#include "core/mdlFunction.h"
+
 namespace sim
 {
 namespace
@@ -16,10 +18,10 @@ constexpr char kOwnFormModels[] = ",DYY-11VK,DYY-11VKC,";
 // Models whose settings are numbered keys on either generation.
 constexpr char kKeyOnlyModels[] = ",qR355 Plus,qR5Y,MV580,";
 
+// A name with a comma of its own belongs to no group.
 bool inGroup(const char* group, const QString& model)
 {
-    return !model.contains(QLatin1Char(',')) &&
-           QString::fromLatin1(group).contains(QLatin1Char(',') + model + QLatin1Char(','));
+    return !model.contains(QLatin1Char(',')) && IsInCommaList(model, QString::fromLatin1(group));
 }
 
 // A few models of each kind for --help, in the order shown.

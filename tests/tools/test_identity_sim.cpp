@@ -1,11 +1,9 @@
 // End-to-end tests of the printer identity form against the simulator: the read and write orders with their exact bytes, the switch key, refusals.
-#include "service_sim_fixture.h"
+#include "identity_sim_fixture.h"
 
-#include "../private_folders.h"
 #include "printer/PrinterNumKey_CMD_Key.h"
 #include "tools/identity_dialogs.h"
 #include "tools/identity_lists.h"
-#include "tools/identity_plan.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,30 +25,18 @@ QByteArray dword(std::uint32_t v)
     return b;
 }
 
-class IdentitySimV20 : public ServiceSimTest {
+class IdentitySimV20 : public IdentitySimTest {
 protected:
     IdentitySimV20()
     {
         model_ = "qM5C";
         generation_ = 1;
     }
-    void SetUp() override
-    {
-        ServiceSimTest::SetUp();
-        ParamZone = 0;
-        AppDir = folders.exe;
-        ctx.generation = 1;
-        ctx.model = QStringLiteral("qM5C");
-        ctx.zone = 0;
-        ctx.prtModel0 = true;
-    }
     QByteArray getkey(std::uint16_t id, std::uint8_t size) { return keyHead("getkey", 0, id, size); }
     QByteArray setkey(std::uint16_t id, const QByteArray& value)
     {
         return keyHead("setkey", 0, id, static_cast<std::uint8_t>(value.size())) + value;
     }
-    PrivateFolders folders;
-    identity::Context ctx;
 };
 
 class IdentitySimV10 : public IdentitySimV20 {

@@ -4,6 +4,7 @@
 #include "../printer/sim_link_fixture.h"
 #include "../private_folders.h"
 #include "../shipped_language.h"
+#include "../dfu_file.h"
 
 #include "core/mdlGlobal.h"
 #include "printer/PrinterCMD.h"
@@ -104,6 +105,20 @@ protected:
         QRandomGenerator gen(seed);
         for (qsizetype i = 0; i < size; ++i)
             bytes[i] = static_cast<char>(gen.bounded(256));
+        return writeFile(name, bytes);
+    }
+    // A DFU file in the private folder: its own head for `body`, then `body` (DfuFileBytes).
+    QString makeDfuFile(const char* name, const QByteArray& body) { return writeFile(name, DfuFileBytes(body)); }
+    // `size` bytes of a fixed pattern running through every byte value, for a DFU file's body.
+    static QByteArray patternBody(qsizetype size)
+    {
+        QByteArray body(size, '\0');
+        for (qsizetype i = 0; i < size; ++i)
+            body[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+        return body;
+    }
+    QString writeFile(const char* name, const QByteArray& bytes)
+    {
         const QString path = folders.root + QLatin1Char('/') + QLatin1String(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

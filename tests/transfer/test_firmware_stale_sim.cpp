@@ -1,7 +1,6 @@
 // End-to-end tests of every firmware procedure against a printer whose answers are doubled, carry an extra byte or come late: none of them may end in success.
 #include "firmware_sim_fixture.h"
 
-#include "core/checksums.h"
 #include "transfer/firmware_dfu.h"
 #include "transfer/firmware_formats.h"
 #include "transfer/firmware_ota.h"
@@ -92,22 +91,8 @@ protected:
         return end;
     }
 
-    // A DFU file: its own head (CRC-32 and length of the body, type 1) and a body of three blocks.
-    QString dfuFile()
-    {
-        QByteArray body(2 * 1024 + 10, '\0');
-        for (qsizetype i = 0; i < body.size(); ++i)
-            body[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-        DfuHead head;
-        head.crc = StdCrc32(0, body);
-        head.length = static_cast<std::uint32_t>(body.size());
-        head.type = 1;
-        const QString path = folders.root + QStringLiteral("/fw.dfu");
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(head.bytes() + body);
-        return path;
-    }
+    // A DFU file whose body takes three blocks.
+    QString dfuFile() { return makeDfuFile("fw.dfu", patternBody(2 * 1024 + 10)); }
 
     bool restartSent()
     {

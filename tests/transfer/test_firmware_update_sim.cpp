@@ -1,7 +1,6 @@
 // End-to-end tests of the main window's firmware sender (V10 raw stream, V20 packets), the DFU procedure and the environment-variable exchange against the printer simulator.
 #include "firmware_sim_fixture.h"
 
-#include "core/checksums.h"
 #include "transfer/firmware_dfu.h"
 #include "transfer/firmware_formats.h"
 #include "transfer/firmware_update.h"
@@ -184,26 +183,9 @@ TEST_F(PacketUpdateSim, AStopSendsNothingMoreAndLeavesThePortUsable)
 
 using DfuSim = FirmwareSimTest<1>;
 
-// A DFU file: its own head (CRC-32 and length of the body, type 1) and the body.
-QString makeDfuFile(const QString& root, const char* name, qsizetype bodyBytes)
-{
-    QByteArray body(bodyBytes, '\0');
-    for (qsizetype i = 0; i < bodyBytes; ++i)
-        body[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-    DfuHead head;
-    head.crc = StdCrc32(0, body);
-    head.length = static_cast<std::uint32_t>(bodyBytes);
-    head.type = 1;
-    const QString path = root + QLatin1Char('/') + QLatin1String(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(head.bytes() + body);
-    return path;
-}
-
 class DfuCase : public DfuSim {
 protected:
-    QString file(qsizetype body) { return makeDfuFile(folders.root, "fw.dfu", body); }
+    QString file(qsizetype body) { return makeDfuFile("fw.dfu", patternBody(body)); }
     QList<QByteArray> doWords()
     {
         QList<QByteArray> out;

@@ -1,7 +1,6 @@
 // The mandated waits of the firmware transfers, recorded against the printer simulator: leaving one out makes its case fail.
 #include "firmware_sim_fixture.h"
 
-#include "core/checksums.h"
 #include "core/waits.h"
 #include "transfer/firmware_dfu.h"
 #include "transfer/firmware_formats.h"
@@ -63,16 +62,7 @@ public:
     }
     bool dfu()
     {
-        QByteArray body(2 * 1024 + 10, '\x5a');
-        DfuHead head;
-        head.crc = StdCrc32(0, body);
-        head.length = static_cast<std::uint32_t>(body.size());
-        head.type = 1;
-        const QString path = folders.root + QStringLiteral("/fw.dfu");
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(head.bytes() + body);
-        f.close();
+        const QString path = makeDfuFile("fw.dfu", QByteArray(2 * 1024 + 10, '\x5a'));
         return RunDfuType1(dev, path, texts, op, progress, stop) == Outcome::Succeeded;
     }
     bool envBlock() { return SendEnvVarImage(dev, *EnvVarImage::build(QByteArray("a=1"))).succeeded(); }

@@ -39,6 +39,14 @@ protected:
     {
         return frame.btnDLFont->text() == text("FormDownloadFont_btnDownload") && !frame.TransferRunning() &&
                !DownTransferRunning() && PortIsOpen.load() == 0;
+    }    // A ribbon-key window on show with its download under way: the printer has had the first block.
+    void startMidTransfer(TfrmDownPaperRollKey& window)
+    {
+        window.SetDownloadKind(3);
+        choose(*window.Frame(), writeFile(QStringLiteral("key.pub"), sample(20000)));
+        window.show();
+        window.Frame()->btnDLFont->click();
+        ASSERT_TRUE(waitFor([&] { return blocksReceived() >= 1; }));
     }
 };
 
@@ -280,12 +288,8 @@ TEST_F(KeyFrameSim, ActionsAreLockedWhileATransferRuns)
 TEST_F(KeyFrameSim, ClosingTheWindowMidTransferCancelsAndClosesThePort)
 {
     auto window = std::make_unique<TfrmDownPaperRollKey>();
-    window->SetDownloadKind(3);
+    ASSERT_NO_FATAL_FAILURE(startMidTransfer(*window));
     TfraDownPaperRollKey& frame = *window->Frame();
-    choose(frame, writeFile(QStringLiteral("key.pub"), sample(20000)));
-    window->show();
-    frame.btnDLFont->click();
-    ASSERT_TRUE(waitFor([&] { return blocksReceived() >= 1; }));
     window->close();
     EXPECT_FALSE(frame.TransferRunning());
     EXPECT_EQ(PortIsOpen.load(), 0);
@@ -301,12 +305,8 @@ TEST_F(KeyFrameSim, ClosingTheWindowMidTransferCancelsAndClosesThePort)
 TEST_F(KeyFrameSim, ClosingTheWindowMidTransferAsksFirstAndSaysTheDownloadStopped)
 {
     auto window = std::make_unique<TfrmDownPaperRollKey>();
-    window->SetDownloadKind(3);
+    ASSERT_NO_FATAL_FAILURE(startMidTransfer(*window));
     TfraDownPaperRollKey& frame = *window->Frame();
-    choose(frame, writeFile(QStringLiteral("key.pub"), sample(20000)));
-    window->show();
-    frame.btnDLFont->click();
-    ASSERT_TRUE(waitFor([&] { return blocksReceived() >= 1; }));
     boxes.clear();
     boxes.answer = false;
     EXPECT_FALSE(window->close());

@@ -1,11 +1,9 @@
 // Focus tests of the printer identity form on a real window system (xcb under Xvfb): real modal boxes, the window activated again after each box.
-#include "../service_sim_fixture.h"
+#include "../identity_sim_fixture.h"
 
 #include "../../event_wait.h"
-#include "../../private_folders.h"
 #include "tools/identity_dialogs.h"
 #include "tools/identity_lists.h"
-#include "tools/identity_plan.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,24 +44,18 @@ public:
     QPointer<QWidget> form;
 };
 
-class IdentityFocusXcb : public ServiceSimTest {
+class IdentityFocusXcb : public IdentitySimTest {
 protected:
     void SetUp() override
     {
-        ServiceSimTest::SetUp();
+        IdentitySimTest::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run under Xvfb with QT_QPA_PLATFORM=xcb";
-        ParamZone = 0;
-        AppDir = folders.exe;
-        ctx.generation = 1;
-        ctx.model = QStringLiteral("qM5C");
-        ctx.zone = 0;
-        ctx.prtModel0 = true;
         core::setDialogService(&real);
     }
     void TearDown() override
     {
         core::setDialogService(&boxes);
-        ServiceSimTest::TearDown();
+        IdentitySimTest::TearDown();
     }
 
     // Shows the form and waits until it is the active window; the read of its first showing is done then.
@@ -96,8 +88,6 @@ protected:
         QTest::mouseClick(c->lineEdit(), Qt::LeftButton);
     }
 
-    PrivateFolders folders;
-    identity::Context ctx;
     RealBoxes real;
 };
 
