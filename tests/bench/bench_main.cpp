@@ -477,7 +477,9 @@ int main(int argc, char** argv)
             collect(QLatin1String(p.label), program.readAll());
             for (const char* page : {"btnT_Files", "btnT_Fonts"})
                 collect(QLatin1String(p.label), program.pageVisit(page));
-            collect(QLatin1String(p.label), program.cancelStalledRead(simulator));
+            // Last of all: the stalled printer it leaves behind must not weigh on the next run's figures.
+            if (r == runs - 1)
+                collect(QLatin1String(p.label), program.cancelStalledRead(simulator));
             program.shutDown();
             simulator.waitIdle(5000);
         }
