@@ -4,6 +4,7 @@
 // of the waits it asked the one wait function for (core::waitMs, recorded unscaled) plus, for the start-up,
 // the 500 ms timer of the deferred connection. Prints one line per action and run, then the medians.
 // Not a test: CTest does not run it (scripts/bench does).
+#include "../null_firmware_progress.h"
 #include "../private_folders.h"
 
 #include "core/dialog_service.h"
@@ -273,16 +274,6 @@ Figure download(const QString& folder, const QString& port, int generation, int 
 }
 
 // ---- Failure paths of the firmware transfers: elapsed against the time the procedure gives ----------
-
-class NullProgress : public firmware::FirmwareProgress
-{
-public:
-    void ShowProgressInfo(const QString&) override {}
-    void SetProgressInfoVisible(bool) override {}
-    void SetProgressPosition(int) override {}
-    void SetProgressMax(int) override {}
-    void SetControlProperty(const QString&, const QStringList&) override {}
-};
 
 // Each failure path against its own simulated printer, from the first byte sent to the end of the run.
 // The floor is the time the procedure gives that failure:

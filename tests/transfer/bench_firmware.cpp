@@ -4,6 +4,7 @@
 // For each procedure it prints elapsed, the floor (the mandated waits of that procedure plus the bytes
 // divided by the loopback rate measured first) and their ratio; then the process's peak resident memory
 // against the file size + 30 MB (the simulator in the same process keeps its own copy of every image).
+#include "../null_firmware_progress.h"
 #include "printer_sim.h"
 
 #include "core/checksums.h"
@@ -33,15 +34,6 @@
 #include <thread>
 
 namespace {
-
-class NullProgress : public firmware::FirmwareProgress {
-public:
-    void ShowProgressInfo(const QString&) override {}
-    void SetProgressInfoVisible(bool) override {}
-    void SetProgressPosition(int) override {}
-    void SetProgressMax(int) override {}
-    void SetControlProperty(const QString&, const QStringList&) override {}
-};
 
 // The link's own time for a write pattern: `bytes` sent in writes of `chunk` bytes to a plain loopback
 // peer that reads in 4096-byte pieces, as the simulator does; with `acked`, the peer answers each write
