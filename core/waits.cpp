@@ -137,10 +137,16 @@ bool isUserInput(QEvent::Type type)
 
 class UserInputSwallower : public QObject {
 protected:
+    // Only the input of the pass itself: a window that runs its own event loop meanwhile (a message box a
+    // worker asked for, which waited in the queue) takes its input as usual, else it could never be answered.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        return isUserInput(event->type()) || QObject::eventFilter(watched, event);
+        return (isUserInput(event->type()) && QThread::currentThread()->loopLevel() == loopLevel_)
+            || QObject::eventFilter(watched, event);
     }
+
+private:
+    const int loopLevel_ = QThread::currentThread()->loopLevel();
 };
 
 }  // namespace

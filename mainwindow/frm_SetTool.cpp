@@ -635,8 +635,10 @@ void TfrmSetTool::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The download may have ended while the question showed: only one still running is stopped by the close.
+    const bool stopped = downloading && AnyDownloadRunning();
     StopWorkers();
-    if (downloading)
+    if (stopped)
         core::noteDownloadStoppedByClose();
     event->accept();
 }

@@ -297,9 +297,11 @@ void TfrmSetTool2::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // The download may have ended while the question showed: only one still running is stopped by the close.
+    const bool stopped = DownAutoTempFrame != nullptr && DownAutoTempFrame->TransferRunning();
     if (DownAutoTempFrame != nullptr)
         DownAutoTempFrame->CancelTransfer();
-    if (downloading)
+    if (stopped)
         core::noteDownloadStoppedByClose();
     QMainWindow::closeEvent(event);
     if (event->isAccepted())

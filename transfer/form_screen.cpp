@@ -345,8 +345,11 @@ void Tfrm_Screen::done(int result)
     if (running()) {
         if (!core::confirmCloseDuringDownload())
             return;
+        // The transfer may have ended while the question showed: only one still running is stopped here.
+        const bool stopped = running();
         stopTransfer();
-        core::noteDownloadStoppedByClose();
+        if (stopped)
+            core::noteDownloadStoppedByClose();
     }
     QDialog::done(result);
 }

@@ -493,8 +493,11 @@ template <typename Frame> bool closeStopsTransfer(Frame& frame)
         return true;
     if (!core::confirmCloseDuringDownload())
         return false;
+    // The transfer may have ended while the question showed: only one still running is stopped by the close.
+    const bool stopped = frame.TransferRunning();
     frame.CancelTransfer();
-    core::noteDownloadStoppedByClose();
+    if (stopped)
+        core::noteDownloadStoppedByClose();
     return true;
 }
 

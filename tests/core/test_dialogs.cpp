@@ -3,12 +3,16 @@
 
 #include "core/mdlFormMsgBox.h"
 #include "core/mdlFormWaiting.h"
+#include "core/dialog_service.h"
+#include "core/waits.h"
 #include "core/text_provider.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -210,4 +214,46 @@ TEST(WaitingForm, IsABorderlessTopMostWindowWithTheWaitingText)
     core::setLangTextProvider([](const QString&) { return QStringLiteral("Please wait"); });
     form.ApplyLanguage();
     EXPECT_EQ(form.pnlA->text(), QStringLiteral("Please wait"));
+}
+
+// A question box that comes up while held-back input is being dropped (a worker's question waiting in the
+// queue) still takes the user's answer: the dropping must not reach into the box's own event loop, where
+// every click would vanish and the box could never be answered.
+TEST(DroppingQueuedInput, AQuestionBoxShownMeanwhileStillTakesTheUsersClick)
+{
+    core::setDialogService(nullptr);  // the real message boxes
+    bool answer = false;
+    bool asked = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            asked = true;
+            answer = core::askOkCancelBox(QStringLiteral("Question"), QStringLiteral("Close anyway?"));
+        },
+        Qt::QueuedConnection);
+    // The user clicks OK once the box shows; a box that took no click is closed after a while as cancelled.
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, &clicker, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        const QPointF at = QPointF(ok->rect().center());
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, ok->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(ok, &click);
+        }
+    });
+    clicker.start(20);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &giveUp, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    giveUp.start(3000);
+    core::dropQueuedUserInput();
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(answer) << "the click on OK was dropped";
 }

@@ -326,6 +326,34 @@ TEST_F(KeyFrameSim, ClosingTheWindowMidTransferAsksFirstAndSaysTheDownloadStoppe
     EXPECT_FALSE(DownTransferRunning());
 }
 
+// The download ends while the user reads the question (the box lets the transfer go on): the close then
+// goes ahead, but no box claims that the close stopped a download that ran to its end.
+TEST_F(KeyFrameSim, ADownloadThatEndsWhileTheCloseIsAskedIsNotReportedAsStopped)
+{
+    struct AnswerOnceTheTransferEnded : core::RecordingDialogService {
+        std::function<bool()> ended;
+        bool show(core::BoxKind kind, const QString& caption, const QString& text) override
+        {
+            if (kind == core::BoxKind::Question) {
+                EXPECT_TRUE(waitFor(ended)) << "the download did not end while the question showed";
+            }
+            return core::RecordingDialogService::show(kind, caption, text);
+        }
+    } asking;
+    auto window = std::make_unique<TfrmDownPaperRollKey>();
+    ASSERT_NO_FATAL_FAILURE(startMidTransfer(*window));
+    TfraDownPaperRollKey& frame = *window->Frame();
+    asking.ended = [&] { return !frame.TransferRunning(); };
+    core::setDialogService(&asking);
+    const bool closed = window->close();
+    core::setDialogService(&boxes);
+    EXPECT_TRUE(closed);
+    for (const core::RecordingDialogService::Box& box : asking.boxes()) {
+        EXPECT_NE(box.text, core::langText(QStringLiteral("msgDownloadStoppedByClose")))
+            << "a download that ran to its end was reported as stopped by the close";
+    }
+}
+
 TEST_F(KeyFrameSim, DestroyingTheFrameMidTransferGivesThePortBack)
 {
     auto frame = std::make_unique<TfraDownPaperRollKey>();
