@@ -196,7 +196,9 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values)
     const PageRow& mac = EthRowDef(EthRow::Mac);
     if (values.isVisible(mac.flag) && values.enabled.contains(QStringLiteral("txtIP_MAC1")) && due(EthRow::Mac)) {
         const QStringList pairs = values.partsOf(mac);
-        if (!pairs.contains(QString())) {
+        if (pairs.contains(QString())) {
+            plan.SkipEmpty(state, mac); // left out, and named by the write's result
+        } else {
             const QString joined = pairs.join(QLatin1Char(':'));
             if (!MacParts(joined))
                 plan.Refuse(state, mac, PageRefusalCause::BadMac, joined);

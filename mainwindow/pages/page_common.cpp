@@ -426,8 +426,11 @@ void AddAddressRow(PageWritePlan& plan, const PageState& state, const PageValues
     QStringList octets;
     for (const QString& part : values.partsOf(row))
         octets << part.trimmed();
-    if (octets.contains(QString()))
+    if (octets.contains(QString())) {
+        // Left out, and named by the write's result.
+        plan.SkipEmpty(state, row);
         return;
+    }
     const QString dotted = octets.join(QLatin1Char('.'));
     if (!text)
         AddSetKeyAddress(plan, state, row, octets, key);
