@@ -165,6 +165,8 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values)
     for (const EthRow which : {EthRow::Ip, EthRow::Mask, EthRow::Gateway}) {
         if (dhcpOff && due(which))
             AddAddressRow(plan, state, values, EthRowDef(which), text);
+        else if (!values.isValid(dhcp) && due(which))
+            plan.SkipNotRead(state, EthRowDef(which)); // DHCP not read: named by the write's result
     }
     // 6. to 8. IPv6 texts.
     if (state.ctx.ModelIn(Ipv6Models) && state.ctx.generation != 1) {

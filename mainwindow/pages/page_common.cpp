@@ -319,6 +319,12 @@ void PageWritePlan::SkipEmpty(const PageState& state, const PageRow& row)
     qCInfo(lcPages) << "row not written, it is empty:" << row.idText();
 }
 
+void PageWritePlan::SkipNotRead(const PageState& state, const PageRow& row)
+{
+    skipped.push_back({.row = row.idText(), .caption = state.CaptionOf(row), .cause = PageSkipCause::NotRead});
+    qCInfo(lcPages) << "row not written, the row it depends on was not read:" << row.idText();
+}
+
 void PageWritePlan::Append(const PageWritePlan& other)
 {
     steps.insert(steps.end(), other.steps.begin(), other.steps.end());

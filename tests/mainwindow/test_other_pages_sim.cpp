@@ -1071,4 +1071,42 @@ TEST_F(EnglishTextsTest, AnAddressLeftOutForAnEmptyOctetIsNamedByTheWrite)
     SetFtnCurrentModel(QString());
 }
 
+TEST_F(EnglishTextsTest, RowsThatAModeOrDhcpNotReadLeavesUnsentAreNamedByTheWrite)
+{
+    struct Case {
+        const char* name;
+        int generation;
+        PageWritePlan (*plan)(const PageState&, const PageValues&);
+        const char* notRead; // the row whose read failed
+        QStringList named;   // the rows named as not sent, in write order
+    };
+    const Case cases[] = {
+        {"Ethernet DHCP by text", 2, &PlanEthWrite, "cmbDHCP", {"cmbDHCP", "txtIP", "txtSN", "txtGate"}},
+        {"Ethernet DHCP by number", 1, &PlanEthWrite, "cmbDHCP", {"cmbDHCP", "txtIP", "txtSN", "txtGate"}},
+        {"WLAN station DHCP by text", 2, &PlanWlanWrite, "cmbWifiDhcp", {"cmbWifiDhcp", "txtWIP", "txtWSN", "txtWGate"}},
+        {"WLAN mode by text", 2, &PlanWlanWrite, "cmbWifiMode",
+         {"cmbWifiMode", "cmbWifiDhcp", "txtWIP", "txtWSN", "txtWGate"}},
+        {"WLAN mode by number: the name and password keys follow the mode", 1, &PlanWlanWrite, "cmbWifiMode",
+         {"cmbWifiMode", "cmbWifiDhcp", "txtWIP", "txtWSN", "txtWGate", "txtWName", "txtWPWD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageState state = pageStateFor(QStringLiteral("qM5C"), c.generation, allPageFeatures());
+        PageValues values = goodValues(state);
+        values.valid.remove(QLatin1String(c.notRead));
+        values.notRead.insert(QLatin1String(c.notRead));
+        values.text.insert(QLatin1String(c.notRead), QString());
+        const PageWritePlan plan = c.plan(state, values);
+        QStringList named;
+        for (const PageSkip& skip : plan.skipped) {
+            named << skip.row;
+            EXPECT_EQ(skip.cause, PageSkipCause::NotRead) << skip.row.toStdString();
+        }
+        EXPECT_EQ(named, c.named);
+        for (const PageWriteStep& step : plan.steps)
+            EXPECT_FALSE(c.named.contains(step.row)) << step.row.toStdString();
+    }
+    SetFtnCurrentModel(QString());
+}
+
 } // namespace
