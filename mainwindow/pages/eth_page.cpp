@@ -165,6 +165,8 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values)
     for (const EthRow which : {EthRow::Ip, EthRow::Mask, EthRow::Gateway}) {
         if (dhcpOff && due(which))
             AddAddressRow(plan, state, values, EthRowDef(which), text);
+        else if (!values.isValid(dhcp) && due(which))
+            plan.SkipNotRead(state, EthRowDef(which)); // DHCP not read: named by the write's result
     }
     // 6. to 8. IPv6 texts.
     if (state.ctx.ModelIn(Ipv6Models) && state.ctx.generation != 1) {
@@ -196,7 +198,9 @@ PageWritePlan PlanEthWrite(const PageState& state, const PageValues& values)
     const PageRow& mac = EthRowDef(EthRow::Mac);
     if (values.isVisible(mac.flag) && values.enabled.contains(QStringLiteral("txtIP_MAC1")) && due(EthRow::Mac)) {
         const QStringList pairs = values.partsOf(mac);
-        if (!pairs.contains(QString())) {
+        if (pairs.contains(QString())) {
+            plan.SkipEmpty(state, mac); // left out, and named by the write's result
+        } else {
             const QString joined = pairs.join(QLatin1Char(':'));
             if (!MacParts(joined))
                 plan.Refuse(state, mac, PageRefusalCause::BadMac, joined);

@@ -319,6 +319,12 @@ void PageWritePlan::SkipEmpty(const PageState& state, const PageRow& row)
     qCInfo(lcPages) << "row not written, it is empty:" << row.idText();
 }
 
+void PageWritePlan::SkipNotRead(const PageState& state, const PageRow& row)
+{
+    skipped.push_back({.row = row.idText(), .caption = state.CaptionOf(row), .cause = PageSkipCause::NotRead});
+    qCInfo(lcPages) << "row not written, the row it depends on was not read:" << row.idText();
+}
+
 void PageWritePlan::Append(const PageWritePlan& other)
 {
     steps.insert(steps.end(), other.steps.begin(), other.steps.end());
@@ -426,8 +432,11 @@ void AddAddressRow(PageWritePlan& plan, const PageState& state, const PageValues
     QStringList octets;
     for (const QString& part : values.partsOf(row))
         octets << part.trimmed();
-    if (octets.contains(QString()))
+    if (octets.contains(QString())) {
+        // Left out, and named by the write's result.
+        plan.SkipEmpty(state, row);
         return;
+    }
     const QString dotted = octets.join(QLatin1Char('.'));
     if (!text)
         AddSetKeyAddress(plan, state, row, octets, key);

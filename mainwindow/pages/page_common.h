@@ -226,6 +226,8 @@ struct PageWritePlan {
     bool Due(const PageState& state, const PageValues& values, const PageRow& row);
     // Notes a ticked row that is not sent because it is empty.
     void SkipEmpty(const PageState& state, const PageRow& row);
+    // Notes a ticked row that is not sent because the row it depends on (a mode, DHCP) was not read.
+    void SkipNotRead(const PageState& state, const PageRow& row);
     void Append(const PageWritePlan& other);
 };
 

@@ -195,13 +195,24 @@ PageWritePlan PlanWlanWrite(const PageState& state, const PageValues& values)
                 AddAddressRow(plan, state, values, row, text, keyForMode(row, station, accessPoint));
         }
     };
+    // Rows due that a mode or DHCP not read leaves unsent are named by the write's result.
+    const auto notSent = [&](std::initializer_list<WlanRow> rows) {
+        for (const WlanRow which : rows) {
+            if (due(which))
+                plan.SkipNotRead(state, WlanRowDef(which));
+        }
+    };
     if (station) {
         writeDhcp();
         if (dhcpOff)
             writeAddresses();
+        else if (!values.isValid(dhcp))
+            notSent({WlanRow::Ip, WlanRow::Mask, WlanRow::Gateway});
     } else if (accessPoint && dhcpOff) {
         writeDhcp();
         writeAddresses();
+    } else if (!values.isValid(mode)) {
+        notSent({WlanRow::Dhcp, WlanRow::Ip, WlanRow::Mask, WlanRow::Gateway});
     }
 
     // 4. Name.
@@ -221,6 +232,8 @@ PageWritePlan PlanWlanWrite(const PageState& state, const PageValues& values)
                 AddSetVal(plan, state, name, value, false, true);
             else if (const std::uint16_t key = keyForMode(name, station, accessPoint))
                 AddSetKeyText(plan, state, name, value, false, key);
+            else if (!values.isValid(mode))
+                plan.SkipNotRead(state, name); // the mode decides the key
         }
     }
     // 5. Password needed (access point).
@@ -241,6 +254,8 @@ PageWritePlan PlanWlanWrite(const PageState& state, const PageValues& values)
             AddSetVal(plan, state, key, password, false, true);
         else if (const std::uint16_t id = keyForMode(key, station, accessPoint))
             AddSetKeyText(plan, state, key, password, false, id);
+        else if (!values.isValid(mode))
+            plan.SkipNotRead(state, key); // the mode decides the key
     }
     // 7. The MAC address is never written.
     return plan;

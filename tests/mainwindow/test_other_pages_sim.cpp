@@ -1036,4 +1036,77 @@ TEST_F(EnglishTextsTest, TheWritePlansHandleTheirEdgeCases)
     SetFtnCurrentModel(QString());
 }
 
+TEST_F(EnglishTextsTest, AnAddressLeftOutForAnEmptyOctetIsNamedByTheWrite)
+{
+    struct Case {
+        const char* name;
+        const char* model;
+        int generation;
+        PageWritePlan (*plan)(const PageState&, const PageValues&);
+        const char* edit;
+        const char* row;
+    };
+    const Case cases[] = {
+        {"an Ethernet mask by text", "qM5C", 2, &PlanEthWrite, "txtSN3", "txtSN"},
+        {"an Ethernet address by number", "qM5C", 1, &PlanEthWrite, "txtIP4", "txtIP"},
+        {"a WLAN station address by number", "qM5C", 1, &PlanWlanWrite, "txtWIP2", "txtWIP"},
+        {"a WLAN gateway by text", "qM5C", 2, &PlanWlanWrite, "txtWGate1", "txtWGate"},
+        {"the Ethernet MAC address by text", "qM5C", 2, &PlanEthWrite, "txtIP_MAC5", "txtIP_MAC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageState state = pageStateFor(QString::fromLatin1(c.model), c.generation, allPageFeatures());
+        PageValues values = goodValues(state);
+        ASSERT_TRUE(c.plan(state, values).skipped.empty());
+        values.text.insert(QLatin1String(c.edit), QString());
+        const PageWritePlan plan = c.plan(state, values);
+        for (const PageWriteStep& step : plan.steps)
+            EXPECT_NE(step.row, QLatin1String(c.row));
+        ASSERT_EQ(plan.skipped.size(), 1u);
+        EXPECT_EQ(plan.skipped[0].row, QLatin1String(c.row));
+        EXPECT_EQ(plan.skipped[0].cause, PageSkipCause::Empty);
+        EXPECT_EQ(SkippedRowLine(plan.skipped[0].caption, plan.skipped[0].cause),
+                  plan.skipped[0].caption + QStringLiteral(": empty, the printer keeps its value"));
+    }
+    SetFtnCurrentModel(QString());
+}
+
+TEST_F(EnglishTextsTest, RowsThatAModeOrDhcpNotReadLeavesUnsentAreNamedByTheWrite)
+{
+    struct Case {
+        const char* name;
+        int generation;
+        PageWritePlan (*plan)(const PageState&, const PageValues&);
+        const char* notRead; // the row whose read failed
+        QStringList named;   // the rows named as not sent, in write order
+    };
+    const Case cases[] = {
+        {"Ethernet DHCP by text", 2, &PlanEthWrite, "cmbDHCP", {"cmbDHCP", "txtIP", "txtSN", "txtGate"}},
+        {"Ethernet DHCP by number", 1, &PlanEthWrite, "cmbDHCP", {"cmbDHCP", "txtIP", "txtSN", "txtGate"}},
+        {"WLAN station DHCP by text", 2, &PlanWlanWrite, "cmbWifiDhcp", {"cmbWifiDhcp", "txtWIP", "txtWSN", "txtWGate"}},
+        {"WLAN mode by text", 2, &PlanWlanWrite, "cmbWifiMode",
+         {"cmbWifiMode", "cmbWifiDhcp", "txtWIP", "txtWSN", "txtWGate"}},
+        {"WLAN mode by number: the name and password keys follow the mode", 1, &PlanWlanWrite, "cmbWifiMode",
+         {"cmbWifiMode", "cmbWifiDhcp", "txtWIP", "txtWSN", "txtWGate", "txtWName", "txtWPWD"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageState state = pageStateFor(QStringLiteral("qM5C"), c.generation, allPageFeatures());
+        PageValues values = goodValues(state);
+        values.valid.remove(QLatin1String(c.notRead));
+        values.notRead.insert(QLatin1String(c.notRead));
+        values.text.insert(QLatin1String(c.notRead), QString());
+        const PageWritePlan plan = c.plan(state, values);
+        QStringList named;
+        for (const PageSkip& skip : plan.skipped) {
+            named << skip.row;
+            EXPECT_EQ(skip.cause, PageSkipCause::NotRead) << skip.row.toStdString();
+        }
+        EXPECT_EQ(named, c.named);
+        for (const PageWriteStep& step : plan.steps)
+            EXPECT_FALSE(c.named.contains(step.row)) << step.row.toStdString();
+    }
+    SetFtnCurrentModel(QString());
+}
+
 } // namespace
