@@ -144,6 +144,8 @@ void FirmwareThread::run()
     } catch (const std::exception& e) {
         // Never out of the thread: the log keeps it, the window returns to idle through finished().
         qCWarning(lcFirmwareWorker) << "firmware worker failed:" << e.what() << "(ERRNO:20190917_100301)";
+    } catch (...) {
+        qCWarning(lcFirmwareWorker) << "firmware worker failed (ERRNO:20190917_100301)";
     }
 }
 

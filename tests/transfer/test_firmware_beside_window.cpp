@@ -1,4 +1,4 @@
-// A short exchange run beside the window: it runs on a thread of its own, and whatever it throws reaches the window's thread.
+// Exchanges off the window's thread: a short one run beside the window hands whatever it throws back to the window's thread; a firmware worker ends as failed whatever its job throws.
 #include "transfer/firmware_worker.h"
 
 #include <QThread>
@@ -29,6 +29,20 @@ TEST(RunBesideWindow, AnErrorOfTheJobReachesTheCallerInsteadOfLookingLikeAnEmpty
 TEST(RunBesideWindow, AnExceptionOfAnyKindReachesTheCallerInsteadOfEndingTheProgram)
 {
     EXPECT_THROW(firmware::RunBesideWindow([] { throw 42; }), int);
+}
+
+TEST(FirmwareThread, AJobThatThrowsAnythingEndsAsFailedInsteadOfEndingTheProgram)
+{
+    for (const bool standard : {true, false}) {
+        firmware::FirmwareThread thread([standard](firmware::FirmwareProgress&, const std::atomic<bool>&) -> firmware::Outcome {
+            if (standard)
+                throw std::runtime_error("worker broke");
+            throw 42;
+        });
+        thread.start();
+        ASSERT_TRUE(thread.wait(10000));
+        EXPECT_EQ(thread.outcome(), firmware::Outcome::Failed) << (standard ? "std::exception" : "other exception");
+    }
 }
 
 }  // namespace
