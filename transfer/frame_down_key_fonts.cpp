@@ -493,8 +493,11 @@ template <typename Frame> bool closeStopsTransfer(Frame& frame)
         return true;
     if (!core::confirmCloseDuringDownload())
         return false;
-    frame.CancelTransfer();
-    core::noteDownloadStoppedByClose();
+    // The transfer went on while the question was open: one that has ended meanwhile is not called stopped.
+    if (frame.TransferRunning()) {
+        frame.CancelTransfer();
+        core::noteDownloadStoppedByClose();
+    }
     return true;
 }
 

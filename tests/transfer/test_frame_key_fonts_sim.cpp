@@ -326,6 +326,41 @@ TEST_F(KeyFrameSim, ClosingTheWindowMidTransferAsksFirstAndSaysTheDownloadStoppe
     EXPECT_FALSE(DownTransferRunning());
 }
 
+// The close question leaves the transfer running: when it ends while the question is open, an OK closes the
+// window without calling the finished download stopped.
+TEST_F(KeyFrameSim, ADownloadThatEndsWhileTheCloseQuestionIsOpenIsNotCalledStopped)
+{
+    auto window = std::make_unique<TfrmDownPaperRollKey>();
+    ASSERT_NO_FATAL_FAILURE(startMidTransfer(*window));
+    TfraDownPaperRollKey& frame = *window->Frame();
+    struct EndsDuringQuestion : core::DialogService {
+        core::RecordingDialogService& record;
+        std::function<bool()> ended;
+        explicit EndsDuringQuestion(core::RecordingDialogService& r) : record(r) {}
+        bool show(core::BoxKind kind, const QString& caption, const QString& text) override
+        {
+            const bool answer = record.show(kind, caption, text);
+            if (kind == core::BoxKind::Question) {
+                EXPECT_TRUE(waitFor(ended)) << "the download went on to its end while the question was open";
+            }
+            return answer;
+        }
+    } service(boxes);
+    service.ended = [&] { return !frame.TransferRunning(); };
+    boxes.clear();
+    boxes.answer = true;
+    core::setDialogService(&service);
+    const bool closed = window->close();
+    core::setDialogService(&boxes);
+    EXPECT_TRUE(closed);
+    ASSERT_FALSE(boxes.boxes().isEmpty());
+    EXPECT_EQ(boxes.boxes().first().text, core::langText(QStringLiteral("msgCloseStopsDownload")));
+    for (const core::RecordingDialogService::Box& box : boxes.boxes())
+        EXPECT_NE(box.text, core::langText(QStringLiteral("msgDownloadStoppedByClose")));
+    EXPECT_EQ(PortIsOpen.load(), 0);
+    EXPECT_FALSE(DownTransferRunning());
+}
+
 TEST_F(KeyFrameSim, DestroyingTheFrameMidTransferGivesThePortBack)
 {
     auto frame = std::make_unique<TfraDownPaperRollKey>();
