@@ -630,11 +630,13 @@ void TfrmSetTool::closeEvent(QCloseEvent* event)
         return;
     }
     // A download is never cut without a word: the user chooses, and hears what the close did.
-    const bool downloading = AnyDownloadRunning();
-    if (downloading && !core::confirmCloseDuringDownload()) {
+    if (AnyDownloadRunning() && !core::confirmCloseDuringDownload()) {
         event->ignore();
         return;
     }
+    // Asked again: the download went on while the question was open, and one that has ended meanwhile is
+    // not called stopped.
+    const bool downloading = AnyDownloadRunning();
     StopWorkers();
     if (downloading)
         core::noteDownloadStoppedByClose();
