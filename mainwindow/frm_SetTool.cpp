@@ -630,13 +630,13 @@ void TfrmSetTool::closeEvent(QCloseEvent* event)
         return;
     }
     // A download is never cut without a word: the user chooses, and hears what the close did.
-    const bool downloading = AnyDownloadRunning();
-    if (downloading && !core::confirmCloseDuringDownload()) {
+    if (AnyDownloadRunning() && !core::confirmCloseDuringDownload()) {
         event->ignore();
         return;
     }
-    // The download may have ended while the question showed: only one still running is stopped by the close.
-    const bool stopped = downloading && AnyDownloadRunning();
+    // Asked again: the download went on while the question was open, and one that has ended meanwhile is
+    // not called stopped.
+    const bool stopped = AnyDownloadRunning();
     StopWorkers();
     if (stopped)
         core::noteDownloadStoppedByClose();

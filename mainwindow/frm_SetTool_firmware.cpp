@@ -506,9 +506,12 @@ void TfrmSetTool::btnEnvVarClick()
         }
         const ExchangeScope exchange(*this);
         BeginLongAction({control(QStringLiteral("grpDownloadEnvVar")), control(QStringLiteral("grpDownDFU"))});
+        // Also when the exchange throws: the window is never left locked.
+        auto endLongAction = qScopeGuard([this] { EndLongAction(); });
         // On a thread of its own: the window keeps painting through the write and the status reads.
         firmware::EnvVarResult r;
         firmware::RunBesideWindow([&] { r = firmware::SendEnvVarImage(*dev, image); });
+        endLongAction.dismiss();
         EndLongAction();
         const firmware::FirmwareTexts texts = workerTexts();
         if (r.step == firmware::EnvVarResult::Step::PortNotOpened) {

@@ -98,11 +98,14 @@ void RunBesideWindow(const std::function<void()>& job)
 {
     if (!job)
         return;
-    QThread* thread = QThread::create([&job] {
+    // Whatever the job throws is carried over and thrown again here, on the caller's thread: it never ends
+    // the program and never leaves an untouched result that reads as the job's answer.
+    std::exception_ptr thrown;
+    QThread* thread = QThread::create([&job, &thrown] {
         try {
             job();
-        } catch (const std::exception& e) {
-            qCWarning(lcFirmwareWorker) << "exchange failed:" << e.what();
+        } catch (...) {
+            thrown = std::current_exception();
         }
     });
     QEventLoop loop;
@@ -112,6 +115,8 @@ void RunBesideWindow(const std::function<void()>& job)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     thread->wait();
     delete thread;
+    if (thrown)
+        std::rethrow_exception(thrown);
 }
 
 FirmwareThread::FirmwareThread(Job job, QObject* parent) : QThread(parent), job_(std::move(job)) {}
@@ -139,6 +144,8 @@ void FirmwareThread::run()
     } catch (const std::exception& e) {
         // Never out of the thread: the log keeps it, the window returns to idle through finished().
         qCWarning(lcFirmwareWorker) << "firmware worker failed:" << e.what() << "(ERRNO:20190917_100301)";
+    } catch (...) {
+        qCWarning(lcFirmwareWorker) << "firmware worker failed (ERRNO:20190917_100301)";
     }
 }
 

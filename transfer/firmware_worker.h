@@ -84,7 +84,8 @@ bool WaitUnlessStopped(std::uint32_t ms, const std::atomic<bool>& stop);
 
 // Runs `job` on a thread of its own and returns when it has ended. Meanwhile the calling thread handles its
 // events except user input, so a window that starts a short exchange and waits for its end keeps painting
-// (also while a long write or a read blocks the job) yet starts nothing new.
+// (also while a long write or a read blocks the job) yet starts nothing new. An exception the job throws is
+// thrown again on the calling thread once the job's thread has ended.
 void RunBesideWindow(const std::function<void()>& job);
 
 // One firmware transfer on its own thread. The job reports through the five events, which this thread

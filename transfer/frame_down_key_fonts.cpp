@@ -493,11 +493,11 @@ template <typename Frame> bool closeStopsTransfer(Frame& frame)
         return true;
     if (!core::confirmCloseDuringDownload())
         return false;
-    // The transfer may have ended while the question showed: only one still running is stopped by the close.
-    const bool stopped = frame.TransferRunning();
-    frame.CancelTransfer();
-    if (stopped)
+    // The transfer went on while the question was open: one that has ended meanwhile is not called stopped.
+    if (frame.TransferRunning()) {
+        frame.CancelTransfer();
         core::noteDownloadStoppedByClose();
+    }
     return true;
 }
 

@@ -132,6 +132,45 @@ TEST_F(ScreenGroupSim, closingTheWindowDuringADownloadAsksAndThenSaysTheDownload
     EXPECT_FALSE(PortIsOpenNow(EscPrinterHandle.load()));
 }
 
+// The download goes on while the close question is open: one that has ended meanwhile is not called stopped.
+TEST_F(ScreenGroupSim, aDownloadThatEndsWhileTheCloseQuestionIsOpenIsNotCalledStopped)
+{
+    startWithV10();
+    const QString path = writeFile(QStringLiteral("lcd.img"), QByteArray(2048, 'a'));
+    ctl<QLineEdit>("Edit1")->setText(path);
+    ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
+    auto* button = ctl<QPushButton>("Button4");
+    button->setEnabled(true);
+    button->click();
+    ASSERT_TRUE(DownTransferRunning());
+    struct EndsDuringQuestion : core::DialogService {
+        core::RecordingDialogService& record;
+        explicit EndsDuringQuestion(core::RecordingDialogService& r) : record(r) {}
+        bool show(core::BoxKind kind, const QString& caption, const QString& text) override
+        {
+            const bool answer = record.show(kind, caption, text);
+            if (kind == core::BoxKind::Question) {
+                EXPECT_TRUE(waitFor([] { return !DownTransferRunning(); }))
+                    << "the download went on to its end while the question was open";
+            }
+            return answer;
+        }
+    } service(boxes);
+    boxes.clear();
+    boxes.answer = true;
+    core::setDialogService(&service);
+    const bool closed = window->close();
+    core::setDialogService(&boxes);
+    EXPECT_TRUE(closed);
+    const QString ask = ZumoVar->GetLangText(QStringLiteral("msgCloseStopsDownload"));
+    const QString stopped = ZumoVar->GetLangText(QStringLiteral("msgDownloadStoppedByClose"));
+    ASSERT_FALSE(boxes.boxes().isEmpty());
+    EXPECT_EQ(boxes.boxes().first().text, ask);
+    for (const core::RecordingDialogService::Box& box : boxes.boxes())
+        EXPECT_NE(box.text, stopped);
+    EXPECT_FALSE(DownTransferRunning());
+}
+
 TEST_F(ScreenGroupSim, closingTheWindowWithoutADownloadAsksNothing)
 {
     startWithV10();

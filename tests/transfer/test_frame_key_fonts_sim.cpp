@@ -326,32 +326,39 @@ TEST_F(KeyFrameSim, ClosingTheWindowMidTransferAsksFirstAndSaysTheDownloadStoppe
     EXPECT_FALSE(DownTransferRunning());
 }
 
-// The download ends while the user reads the question (the box lets the transfer go on): the close then
-// goes ahead, but no box claims that the close stopped a download that ran to its end.
-TEST_F(KeyFrameSim, ADownloadThatEndsWhileTheCloseIsAskedIsNotReportedAsStopped)
+// The close question leaves the transfer running: when it ends while the question is open, an OK closes the
+// window without calling the finished download stopped.
+TEST_F(KeyFrameSim, ADownloadThatEndsWhileTheCloseQuestionIsOpenIsNotCalledStopped)
 {
-    struct AnswerOnceTheTransferEnded : core::RecordingDialogService {
-        std::function<bool()> ended;
-        bool show(core::BoxKind kind, const QString& caption, const QString& text) override
-        {
-            if (kind == core::BoxKind::Question) {
-                EXPECT_TRUE(waitFor(ended)) << "the download did not end while the question showed";
-            }
-            return core::RecordingDialogService::show(kind, caption, text);
-        }
-    } asking;
     auto window = std::make_unique<TfrmDownPaperRollKey>();
     ASSERT_NO_FATAL_FAILURE(startMidTransfer(*window));
     TfraDownPaperRollKey& frame = *window->Frame();
-    asking.ended = [&] { return !frame.TransferRunning(); };
-    core::setDialogService(&asking);
+    struct EndsDuringQuestion : core::DialogService {
+        core::RecordingDialogService& record;
+        std::function<bool()> ended;
+        explicit EndsDuringQuestion(core::RecordingDialogService& r) : record(r) {}
+        bool show(core::BoxKind kind, const QString& caption, const QString& text) override
+        {
+            const bool answer = record.show(kind, caption, text);
+            if (kind == core::BoxKind::Question) {
+                EXPECT_TRUE(waitFor(ended)) << "the download went on to its end while the question was open";
+            }
+            return answer;
+        }
+    } service(boxes);
+    service.ended = [&] { return !frame.TransferRunning(); };
+    boxes.clear();
+    boxes.answer = true;
+    core::setDialogService(&service);
     const bool closed = window->close();
     core::setDialogService(&boxes);
     EXPECT_TRUE(closed);
-    for (const core::RecordingDialogService::Box& box : asking.boxes()) {
-        EXPECT_NE(box.text, core::langText(QStringLiteral("msgDownloadStoppedByClose")))
-            << "a download that ran to its end was reported as stopped by the close";
-    }
+    ASSERT_FALSE(boxes.boxes().isEmpty());
+    EXPECT_EQ(boxes.boxes().first().text, core::langText(QStringLiteral("msgCloseStopsDownload")));
+    for (const core::RecordingDialogService::Box& box : boxes.boxes())
+        EXPECT_NE(box.text, core::langText(QStringLiteral("msgDownloadStoppedByClose")));
+    EXPECT_EQ(PortIsOpen.load(), 0);
+    EXPECT_FALSE(DownTransferRunning());
 }
 
 TEST_F(KeyFrameSim, DestroyingTheFrameMidTransferGivesThePortBack)
