@@ -82,11 +82,7 @@ class QuickStartWindow : public WithDataFiles<ReadWriteWindowTest>
 protected:
     void TearDown() override
     {
-        SetOpenFileChooser({});
-        if (window != nullptr) {
-            window->StopFirmwareWorkers();
-            ClosePortQuiet();
-        }
+        ReleaseWindowLink(window);
         ReadWriteWindowTest::TearDown();
         ResetDownTransferState();
     }

@@ -55,18 +55,23 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startWith(QStringLiteral("qM5C"), 2));
         printer->withScreen([](sim::ScreenReceiver& r) { r.faults.reportGapMs = 5; });
     }
+    // Chooses a screen file of `bytes` as LCD firmware and presses Download; the button is returned.
+    QPushButton* downloadScreenFile(const char* name, const QByteArray& bytes)
+    {
+        ctl<QLineEdit>("Edit1")->setText(writeFile(QLatin1String(name), bytes));
+        ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
+        ctl<QComboBox>("cmbDFUType")->setCurrentIndex(0);
+        auto* button = ctl<QPushButton>("Button4");
+        button->setEnabled(true);
+        button->click();
+        return button;
+    }
 };
 
 TEST_F(ScreenGroupSim, firmwareGoesInBothStagesWithTheWindowLockedAndEndsWithTheSuccessBox)
 {
     startWithV10();
-    const QString path = writeFile(QStringLiteral("lcd.img"), QByteArray(2500, 'a'));
-    ctl<QLineEdit>("Edit1")->setText(path);
-    ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
-    ctl<QComboBox>("cmbDFUType")->setCurrentIndex(0);
-    auto* button = ctl<QPushButton>("Button4");
-    button->setEnabled(true);
-    button->click();
+    auto* button = downloadScreenFile("lcd.img", QByteArray(2500, 'a'));
     EXPECT_EQ(button->text(), MainTexts.MsgCCText);
     EXPECT_FALSE(ctl("btnT_Config")->isEnabled());
     EXPECT_FALSE(ctl("Button1")->isEnabled());
@@ -84,11 +89,7 @@ TEST_F(ScreenGroupSim, firmwareGoesInBothStagesWithTheWindowLockedAndEndsWithThe
 TEST_F(ScreenGroupSim, anEmptyScreenFileIsRefusedAndTheWindowUnlocked)
 {
     startWithV10();
-    const QString path = writeFile(QStringLiteral("empty.img"), QByteArray());
-    ctl<QLineEdit>("Edit1")->setText(path);
-    auto* button = ctl<QPushButton>("Button4");
-    button->setEnabled(true);
-    button->click();
+    auto* button = downloadScreenFile("empty.img", QByteArray());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes().first().text, ZumoVar->GetLangText(QStringLiteral("msgScreenFileEmpty")));
     EXPECT_EQ(button->text(), MainTexts.MsgDLText);
@@ -102,12 +103,7 @@ TEST_F(ScreenGroupSim, closingTheWindowDuringADownloadAsksAndThenSaysTheDownload
     startWithV10();
     // The printer reports slowly, so the download is still running when the window is closed.
     printer->withScreen([](sim::ScreenReceiver& r) { r.faults.reportGapMs = 2000; });
-    const QString path = writeFile(QStringLiteral("lcd.img"), QByteArray(2048, 'a'));
-    ctl<QLineEdit>("Edit1")->setText(path);
-    ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
-    auto* button = ctl<QPushButton>("Button4");
-    button->setEnabled(true);
-    button->click();
+    downloadScreenFile("lcd.img", QByteArray(2048, 'a'));
     ASSERT_TRUE(DownTransferRunning());
     const QString ask = ZumoVar->GetLangText(QStringLiteral("msgCloseStopsDownload"));
     const QString stopped = ZumoVar->GetLangText(QStringLiteral("msgDownloadStoppedByClose"));
@@ -136,12 +132,7 @@ TEST_F(ScreenGroupSim, closingTheWindowDuringADownloadAsksAndThenSaysTheDownload
 TEST_F(ScreenGroupSim, aDownloadThatEndsWhileTheCloseQuestionIsOpenIsNotCalledStopped)
 {
     startWithV10();
-    const QString path = writeFile(QStringLiteral("lcd.img"), QByteArray(2048, 'a'));
-    ctl<QLineEdit>("Edit1")->setText(path);
-    ctl<QComboBox>("ComboBox1")->setCurrentIndex(0);
-    auto* button = ctl<QPushButton>("Button4");
-    button->setEnabled(true);
-    button->click();
+    downloadScreenFile("lcd.img", QByteArray(2048, 'a'));
     ASSERT_TRUE(DownTransferRunning());
     struct EndsDuringQuestion : core::DialogService {
         core::RecordingDialogService& record;

@@ -40,6 +40,16 @@ protected:
     }
 };
 
+// What a window test leaves on the link when it ends: the file choice, the firmware workers and the port.
+inline void ReleaseWindowLink(TfrmSetTool* window)
+{
+    SetOpenFileChooser({});
+    if (window != nullptr) {
+        window->StopFirmwareWorkers();
+        ClosePortQuiet();
+    }
+}
+
 // The main window with a simulated printer on its port; the printer, the file choice, the firmware workers
 // and the transfer state are cleaned up after each test.
 class WindowSimTest : public WithDataFiles<MainWindowTest>
@@ -47,11 +57,7 @@ class WindowSimTest : public WithDataFiles<MainWindowTest>
 protected:
     void TearDown() override
     {
-        SetOpenFileChooser({});
-        if (window != nullptr) {
-            window->StopFirmwareWorkers();
-            ClosePortQuiet();
-        }
+        ReleaseWindowLink(window);
         if (printer)
             printer->stop();
         MainWindowTest::TearDown();
